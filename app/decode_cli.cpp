@@ -1,0 +1,127 @@
+#include "decode_cli.hpp"
+
+#include "beacon_decoder.hpp"
+#include "frame_table.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace orvane::cli {
+
+namespace {
+
+constexpr std::string_view Program = "orvane-decode";
+constexpr std::string_view Usage = "usage: orvane-decode [--help] [FILE]";
+constexpr std::string_view Help =
+    "Decodes ORVANE-1 CW beacon lines (\"T1\" and eight characters) from FILE, or from\n"
+    "standard input when FILE is absent or \"-\", and prints the decoded text of every\n"
+    "frame, followed by an empty line.\n"
+    "\n"
+    "  --help      show this help and exit\n"
+    "\n"
+    "Exit status: 0 when the input was read, 1 when it could not be read, 2 on a usage error.\n";
+
+struct Options {
+    std::optional<std::string> input; ///< absent or "-" for standard input
+    bool help = false;
+};
+
+struct UsageProblem {
+    std::string message;
+};
+
+std::variant<Options, UsageProblem> parse(std::span<const std::string_view> args) {
+    Options options;
+    bool only_files = false;
+    for (const std::string_view arg : args) {
+        if (!only_files && arg == "--") {
+            only_files = true;
+        } else if (!only_files && arg == "--help") {
+            options.help = true;
+        } else if (!only_files && arg.size() > 1 && arg.front() == '-') {
+            return UsageProblem{"unknown option " + std::string(arg)};
+        } else if (options.input) {
+            return UsageProblem{"more than one input file"};
+        } else {
+            options.input = std::string(arg);
+        }
+    }
+    return options;
+}
+
+/// Reads the whole stream; false when reading failed.
+bool read_all(std::istream& stream, std::string& text) {
+    text.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    return !stream.bad();
+}
+
+} // namespace
+
+std::string to_crlf_lines(std::string_view file_text) {
+    std::string result;
+    result.reserve(file_text.size() + file_text.size() / 8);
+    for (std::size_t i = 0; i < file_text.size(); ++i) {
+        const char c = file_text[i];
+        if (c == '\n' && (i == 0 || file_text[i - 1] != '\r')) {
+            result.push_back('\r');
+        }
+        result.push_back(c);
+    }
+    return result;
+}
+
+std::string to_lf_lines(std::string_view crlf_text) {
+    std::string result;
+    result.reserve(crlf_text.size());
+    for (std::size_t i = 0; i < crlf_text.size(); ++i) {
+        if (crlf_text[i] == '\r' && i + 1 < crlf_text.size() && crlf_text[i + 1] == '\n') {
+            continue;
+        }
+        result.push_back(crlf_text[i]);
+    }
+    return result;
+}
+
+ExitStatus run(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
+               std::ostream& err) {
+    const auto parsed = parse(args);
+    if (const auto* problem = std::get_if<UsageProblem>(&parsed)) {
+        err << Program << ": " << problem->message << '\n' << Usage << '\n';
+        return ExitStatus::UsageError;
+    }
+    const Options& options = std::get<Options>(parsed);
+    if (options.help) {
+        out << Usage << "\n\n" << Help;
+        return ExitStatus::Ok;
+    }
+
+    std::string text;
+    if (!options.input || *options.input == "-") {
+        if (!read_all(in, text)) {
+            err << Program << ": standard input: " << std::strerror(errno) << '\n';
+            return ExitStatus::InputError;
+        }
+    } else {
+        std::ifstream file(*options.input, std::ios::binary);
+        if (!file || !read_all(file, text)) {
+            err << Program << ": " << *options.input << ": " << std::strerror(errno) << '\n';
+            return ExitStatus::InputError;
+        }
+    }
+
+    TLM_Table table;
+    Decode_Beacon(to_crlf_lines(text), table);
+    for (int k = 1; k <= table.FrameCount(); ++k) {
+        out << to_lf_lines(table.slot(k).Text) << '\n';
+    }
+    out.flush();
+    return ExitStatus::Ok;
+}
+
+} // namespace orvane::cli

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace orvane::cli {
+
+/// Exit statuses of `orvane-decode`.
+enum class ExitStatus : int {
+    Ok = 0,
+    InputError = 1,
+    UsageError = 2,
+};
+
+/// Turns each line break of a text file (LF or CR LF) into CR LF, the decoder's line break.
+std::string to_crlf_lines(std::string_view file_text);
+
+/// Turns the decoder's CR LF line ends into LF for printing.
+std::string to_lf_lines(std::string_view crlf_text);
+
+/// Runs `orvane-decode` with `args` (program name excluded) on the given streams.
+ExitStatus run(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
+               std::ostream& err);
+
+} // namespace orvane::cli

@@ -1,0 +1,101 @@
+// Decoding speed on realistic logs: some lower case, spaces, and lines that are not frames.
+#include "beacon_decoder.hpp"
+
+#include <benchmark/benchmark.h>
+#include <random>
+#include <string>
+
+namespace {
+
+std::string make_log(int frames) {
+    std::mt19937 rng(42);
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::string text;
+    text.reserve(static_cast<std::size_t>(frames) * 16);
+    for (int i = 0; i < frames; ++i) {
+        std::string beacon = "T1";
+        for (int k = 0; k < 8; ++k) {
+            beacon += alphabet[pick(rng)];
+        }
+        const int style = percent(rng);
+        if (style < 10) {
+            for (char& c : beacon) {
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+        } else if (style < 20) {
+            beacon = beacon.substr(0, 2) + ' ' + beacon.substr(2, 4) + ' ' + beacon.substr(6);
+        }
+        text += beacon;
+        text += "\r\n";
+        if (percent(rng) < 5) {
+            text += "QSB, 73 de QZ4KLM\r\n";
+        }
+    }
+    return text;
+}
+
+void set_counters(benchmark::State& state, const std::string& text,
+                  const orvane::TLM_Table& table) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.counters["frames/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * table.FrameCount(), benchmark::Counter::kIsRate);
+    state.counters["frames"] = table.FrameCount();
+}
+
+/// The same text again, as on a keystroke that changes no frame.
+void BM_Redecode(benchmark::State& state) {
+    const std::string text = make_log(static_cast<int>(state.range(0)));
+    orvane::TLM_Table table;
+    orvane::Decode_Beacon(text, table);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(orvane::Decode_Beacon(text, table));
+    }
+    set_counters(state, text, table);
+}
+
+/// A fresh table every time: the first decode of a pasted log.
+void BM_FirstDecode(benchmark::State& state) {
+    const std::string text = make_log(static_cast<int>(state.range(0)));
+    orvane::TLM_Table last;
+    for (auto _ : state) {
+        orvane::TLM_Table table;
+        benchmark::DoNotOptimize(orvane::Decode_Beacon(text, table));
+        if (state.iterations() == 1) {
+            last = table;
+        }
+    }
+    orvane::Decode_Beacon(text, last);
+    set_counters(state, text, last);
+}
+
+/// Every frame different from the table's: the whole text is written again.
+void BM_DecodeChangedFrames(benchmark::State& state) {
+    const std::string a = make_log(static_cast<int>(state.range(0)));
+    std::string b = a;
+    for (std::size_t i = 0; i + 3 < b.size(); ++i) {
+        if (b[i] == '\n' && b[i + 1] != 'Q') {
+            b[i - 2] = b[i - 2] == '0' ? '1' : '0';
+        }
+    }
+    orvane::TLM_Table table;
+    bool flip = false;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(orvane::Decode_Beacon(flip ? a : b, table));
+        flip = !flip;
+    }
+    set_counters(state, a, table);
+}
+
+BENCHMARK(BM_Redecode)->Arg(100)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstDecode)->Arg(100)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeChangedFrames)
+    ->Arg(100)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,170 @@
+#include "beacon_decoder.hpp"
+
+#include "code_tables.hpp"
+#include "utf8_chars.hpp"
+
+#include <array>
+#include <cstring>
+#include <string>
+
+namespace orvane {
+
+namespace {
+
+constexpr std::string_view CRLF = "\r\n";
+constexpr std::string_view FramePrefix = "CW beacon: ";
+constexpr std::size_t FrameLength = 10;
+// Four bytes at most per character, so a normalised frame line always fits.
+constexpr std::size_t MaxFrameBytes = FrameLength * 4;
+
+/// A line with its spaces removed and a–z upper-cased, kept only while it can still be a frame.
+struct NormalisedLine {
+    std::array<char, MaxFrameBytes> bytes{};
+    std::size_t size = 0;
+    std::array<utf8::Char, FrameLength> chars{};
+    std::size_t count = 0;
+
+    std::string_view view() const { return {bytes.data(), size}; }
+};
+
+char32_t upper(char32_t c) {
+    return (c >= U'a' && c <= U'z') ? c - (U'a' - U'A') : c;
+}
+
+/// Normalises `line` into `out`; false as soon as it can no longer be a frame.
+bool normalise_frame(std::string_view line, NormalisedLine& out) {
+    out.size = 0;
+    out.count = 0;
+    for (std::size_t pos = 0; pos < line.size();) {
+        if (line[pos] == ' ') {
+            ++pos;
+            continue;
+        }
+        if (out.count == FrameLength) {
+            return false;
+        }
+        utf8::Char c = utf8::next_char(line, pos);
+        pos += c.size;
+        c.code = upper(c.code);
+        if ((out.count == 0 && c.code != U'T') || (out.count == 1 && c.code != U'1')) {
+            return false;
+        }
+        const std::size_t start = out.size;
+        if (c.size == 1) {
+            out.bytes[start] = static_cast<char>(c.code);
+        } else {
+            std::memcpy(out.bytes.data() + start, line.data() + c.offset, c.size);
+        }
+        out.size += c.size;
+        out.chars[out.count++] = {c.code, start, c.size};
+    }
+    return out.count == FrameLength;
+}
+
+/// True when `record` already holds the decode of `normalised`: its text is a function of it.
+bool holds_frame(const TLM_Record& record, std::string_view normalised) {
+    const std::string& text = record.Text;
+    const std::size_t end = FramePrefix.size() + normalised.size();
+    return text.size() >= end + CRLF.size() &&
+           std::string_view(text).substr(FramePrefix.size(), normalised.size()) == normalised &&
+           std::string_view(text).substr(end, CRLF.size()) == CRLF;
+}
+
+class FrameWriter {
+public:
+    FrameWriter(const NormalisedLine& line, TLM_Record& record) : line_(line), record_(record) {}
+
+    std::string_view char_bytes(std::size_t position) const {
+        const utf8::Char& c = line_.chars[position - 1];
+        return line_.view().substr(c.offset, c.size);
+    }
+    char32_t char_code(std::size_t position) const { return line_.chars[position - 1].code; }
+
+    void line(std::string_view text) {
+        record_.Text.append(text);
+        record_.Text.append(CRLF);
+    }
+
+    template <std::size_t N>
+    void measured(std::size_t position, const codes::CodeTable<N>& table, Quantity q) {
+        const auto entry = table.lookup(char_code(position));
+        if (entry) {
+            record_.Value[index_of(q)] = entry->value;
+            line(entry->text);
+        } else {
+            unknown(position, table.label);
+        }
+    }
+
+    template <std::size_t N> void textual(std::size_t position, const codes::CodeTable<N>& table) {
+        const auto entry = table.lookup(char_code(position));
+        if (entry) {
+            line(entry->text);
+        } else {
+            unknown(position, table.label);
+        }
+    }
+
+    void unknown(std::size_t position, std::string_view label) {
+        record_.Text.append(label);
+        record_.Text.append(": unknown code ");
+        record_.Text.append(char_bytes(position));
+        record_.Text.append(CRLF);
+    }
+
+private:
+    const NormalisedLine& line_;
+    TLM_Record& record_;
+};
+
+void write_frame(const NormalisedLine& line, TLM_Record& record) {
+    record.Value.fill(0.0);
+    record.Text.clear();
+    record.Text.append(FramePrefix);
+    record.Text.append(line.view());
+    record.Text.append(CRLF);
+
+    FrameWriter w(line, record);
+    w.measured(3, codes::BatteryVoltage, Quantity::BatteryVoltage);
+    w.measured(4, codes::SystemCurrent, Quantity::SystemCurrent);
+    w.line(codes::antenna_text(w.char_code(5)));
+    w.measured(6, codes::BatteryTemperature, Quantity::BatteryTemperature);
+    w.textual(8, codes::SafeModeTrigger);
+
+    // A position that is not a base-36 digit counts as 0, so uptime never leaks between frames.
+    const int UptimeMinutes = 36 * codes::uptime_digit(w.char_code(9)).value_or(0) +
+                              codes::uptime_digit(w.char_code(10)).value_or(0);
+    record.Text.append("Safe Mode Uptime: ");
+    record.Text.append(std::to_string(UptimeMinutes));
+    record.Text.append(" min");
+    record.Text.append(CRLF);
+    record.Value[index_of(Quantity::Uptime)] = UptimeMinutes;
+}
+
+} // namespace
+
+DecodeOutcome Decode_Beacon(std::string_view text, TLM_Table& table) {
+    const int previous_count = table.FrameCount();
+    bool changed = false;
+    table.reset();
+
+    NormalisedLine line;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(CRLF, start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        if (normalise_frame(text.substr(start, end - start), line)) {
+            TLM_Record& record = table.append();
+            if (!holds_frame(record, line.view())) {
+                write_frame(line, record);
+                changed = true;
+            }
+        }
+        start = end + CRLF.size();
+    }
+    return {changed || table.FrameCount() != previous_count};
+}
+
+} // namespace orvane

@@ -1,0 +1,198 @@
+#include "decode_helpers.hpp"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace orvane::test {
+namespace {
+
+const char* const WorkedExampleText = "CW beacon: T1KCAJXA05\r\n"
+                                      "Battery Voltage: 6.9V .. 7.0V\r\n"
+                                      "System Current: 200-300 mA\r\n"
+                                      "Antenna Deployment: Side A-0\r\n"
+                                      "Battery Temperature: 20..25 C\r\n"
+                                      "Safe Mode trigger: none\r\n"
+                                      "Safe Mode Uptime: 5 min\r\n";
+
+TEST(DecodeBeacon, WorkedExample) {
+    const TLM_Record record = decode_one("t1 kcaj xa05");
+    EXPECT_EQ(record.Text, WorkedExampleText);
+    EXPECT_DOUBLE_EQ(record.value(Quantity::BatteryVoltage), 6.95);
+    EXPECT_DOUBLE_EQ(record.value(Quantity::SystemCurrent), 250);
+    EXPECT_DOUBLE_EQ(record.value(Quantity::BatteryTemperature), 22.5);
+    EXPECT_DOUBLE_EQ(record.value(Quantity::Uptime), 5);
+    for (std::size_t i : {0U, 3U, 5U}) {
+        EXPECT_EQ(record.Value[i], 0.0);
+    }
+    for (std::size_t i = 7; i < ValueCount; ++i) {
+        EXPECT_EQ(record.Value[i], 0.0);
+    }
+}
+
+TEST(DecodeBeacon, UnknownCodesNameTheCharacter) {
+    const TLM_Record record = decode_one("T1AVZSXN1A");
+    const std::vector<std::string> expected = {
+        "CW beacon: T1AVZSXN1A",
+        "Battery Voltage: < 6.0V",
+        "System Current: unknown code V",
+        "Antenna Deployment: Side B-12 or unknown",
+        "Battery Temperature: unknown code S",
+        "Safe Mode trigger: unknown code N",
+        "Safe Mode Uptime: 46 min",
+    };
+    EXPECT_EQ(lines_of(record.Text), expected);
+    EXPECT_EQ(lines_of(decode_one("T15KCAJA05").Text).at(1), "Battery Voltage: unknown code 5");
+}
+
+struct LineCase {
+    const char* name;
+    std::string text;
+    int frames;
+};
+
+class FrameRecognition : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(FrameRecognition, CountsFrames) {
+    TLM_Table table;
+    Decode_Beacon(GetParam().text, table);
+    EXPECT_EQ(table.FrameCount(), GetParam().frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, FrameRecognition,
+    ::testing::Values(LineCase{"Empty", "", 0}, LineCase{"Plain", "T1KCAJXA05", 1},
+                      LineCase{"TrailingSpace", "T1KCAJXA05 ", 1},
+                      LineCase{"SpacesEverywhere", "T 1 K C A J X A 0 5", 1},
+                      LineCase{"LowerCase", "t1kcajxa05", 1}, LineCase{"NineChars", "T1KCAJXA0", 0},
+                      LineCase{"ElevenChars", "T1KCAJXA055", 0},
+                      LineCase{"WrongStart", "XT1KCAJXA0", 0}, LineCase{"T2", "T2KCAJXA05", 0},
+                      LineCase{"TabCounts", "T1KCA\tJXA05", 0},
+                      LineCase{"TabMakesTen", "T1KCA\tJXA0", 1},
+                      LineCase{"LfDoesNotSplit", "T1KCAJXA05\nT1KCAJXA05", 0},
+                      LineCase{"CrDoesNotSplit", "T1KCAJXA05\rT1KCAJXA05", 0},
+                      LineCase{"CrLfSplits", "T1KCAJXA05\r\nT1AVZSXN1A\r\n", 2},
+                      LineCase{"NonFrameLinesBetween",
+                               "hello\r\n\r\nT1KCAJXA05\r\n73 de QZ4KLM\r\nT1B", 1},
+                      LineCase{"UnicodeCharacterCountsOnce",
+                               "T1KCAJXA\xc3\xa9"
+                               "5",
+                               1},
+                      LineCase{"FourByteCharacterCountsOnce",
+                               "T1KCAJXA\xf0\x9f\x93\xa1"
+                               "5",
+                               1},
+                      LineCase{"InvalidByteCountsOnce",
+                               "T1KCAJXA\xff"
+                               "5",
+                               1},
+                      LineCase{"TruncatedSequenceCountsOnce",
+                               "T1KCAJXA\xe2\x82"
+                               "5",
+                               1},
+                      LineCase{"NoSpaceRemovalOfNbsp",
+                               "T1KCAJXA0\xc2\xa0"
+                               "5",
+                               0}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(DecodeBeacon, NonAsciiCharactersStayAsTheyAre) {
+    const TLM_Record record =
+        decode_one("t1\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9x\xc3\xa9\xc3\xa9\xc3\xa9");
+    const std::vector<std::string> lines = lines_of(record.Text);
+    EXPECT_EQ(lines.at(0),
+              "CW beacon: T1\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9X\xc3\xa9\xc3\xa9\xc3\xa9");
+    EXPECT_EQ(lines.at(1), "Battery Voltage: unknown code \xc3\xa9");
+    EXPECT_EQ(lines.at(3), "Antenna Deployment: unkown side");
+    EXPECT_EQ(lines.at(6), "Safe Mode Uptime: 0 min");
+}
+
+TEST(DecodeBeacon, ArbitraryBytesDecodeWithoutCrash) {
+    std::string bytes;
+    for (int round = 0; round < 4; ++round) {
+        for (int b = 0; b < 256; ++b) {
+            bytes.push_back(static_cast<char>((b * 7 + round) & 0xFF));
+        }
+        bytes += "\r\nT1\xf4\x90\xed\xa0\xc0\xe2\x82\xff\xfe\r\n";
+    }
+    TLM_Table table;
+    Decode_Beacon(bytes, table);
+    EXPECT_EQ(table.FrameCount(), 4); // each broken sequence is one character: T1 + 8
+    EXPECT_EQ(lines_of(table.slot(1).Text).at(6), "Safe Mode Uptime: 0 min");
+}
+
+TEST(DecodeBeacon, UptimeBelongsToItsFrame) {
+    TLM_Table table;
+    Decode_Beacon("T1KCAJXAZZ\r\nT1KCAJXA?5\r\nT1KCAJXA1?", table);
+    ASSERT_EQ(table.FrameCount(), 3);
+    EXPECT_EQ(table.slot(1).value(Quantity::Uptime), 1295);
+    EXPECT_EQ(table.slot(2).value(Quantity::Uptime), 5);
+    EXPECT_EQ(table.slot(3).value(Quantity::Uptime), 36);
+}
+
+TEST(DecodeBeacon, RecordsAreWrittenWholeAfterAnEarlierDecode) {
+    TLM_Table table;
+    Decode_Beacon("T1ZUZRXM9Z", table);
+    Decode_Beacon("T1?V?SXN??", table);
+    ASSERT_EQ(table.FrameCount(), 1);
+    const TLM_Record& record = table.slot(1);
+    EXPECT_EQ(record.value(Quantity::BatteryVoltage), 0.0);
+    EXPECT_EQ(record.value(Quantity::SystemCurrent), 0.0);
+    EXPECT_EQ(record.value(Quantity::BatteryTemperature), 0.0);
+    EXPECT_EQ(record.value(Quantity::Uptime), 0.0);
+    const std::vector<std::string> lines = lines_of(record.Text);
+    EXPECT_EQ(lines.at(1), "Battery Voltage: unknown code ?");
+    EXPECT_EQ(lines.at(2), "System Current: unknown code V");
+    EXPECT_EQ(lines.at(5), "Safe Mode trigger: unknown code N");
+}
+
+TEST(DecodeBeacon, UnknownCodeInOneFrameDoesNotBorrowFromThePrevious) {
+    TLM_Table table;
+    Decode_Beacon("T1ZUZRXM9Z\r\nT1?V?SXN??", table);
+    ASSERT_EQ(table.FrameCount(), 2);
+    EXPECT_EQ(lines_of(table.slot(2).Text).at(2), "System Current: unknown code V");
+    EXPECT_EQ(table.slot(2).value(Quantity::SystemCurrent), 0.0);
+}
+
+TEST(DecodeBeacon, HoldsFarMoreThanAHundredFrames) {
+    std::string text;
+    const int frames = 5000;
+    for (int i = 0; i < frames; ++i) {
+        text += "T1KCAJXA";
+        text += "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[i % 36];
+        text += "0\r\n";
+    }
+    TLM_Table table;
+    Decode_Beacon(text, table);
+    ASSERT_EQ(table.FrameCount(), frames);
+    EXPECT_EQ(table.slot(frames).value(Quantity::Uptime), ((frames - 1) % 36) * 36);
+}
+
+TEST(DecodeBeacon, ShorterDecodeKeepsHigherSlotsOutsideTheCount) {
+    TLM_Table table;
+    Decode_Beacon("T1AAAAXA01\r\nT1BBBBXA02\r\nT1CCCCXA03", table);
+    Decode_Beacon("T1ZZZZXA09", table);
+    EXPECT_EQ(table.FrameCount(), 1);
+    EXPECT_EQ(table.slot(1).value(Quantity::Uptime), 9);
+    EXPECT_EQ(table.slot(3).value(Quantity::Uptime), 3);
+    Decode_Beacon("", table);
+    EXPECT_EQ(table.FrameCount(), 0);
+}
+
+TEST(DecodeBeacon, ReportsWhetherFramesChanged) {
+    TLM_Table table;
+    EXPECT_FALSE(Decode_Beacon("", table).frames_changed);
+    EXPECT_TRUE(Decode_Beacon("T1KCAJXA05", table).frames_changed);
+    EXPECT_FALSE(Decode_Beacon("T1KCAJXA05\r\nT1KC", table).frames_changed);
+    EXPECT_FALSE(Decode_Beacon("t1 kcaj xa05\r\nT1KCA", table).frames_changed);
+    EXPECT_TRUE(Decode_Beacon("T1KCAJXA06\r\nT1KCA", table).frames_changed);
+    EXPECT_EQ(table.slot(1).value(Quantity::Uptime), 6);
+    EXPECT_TRUE(Decode_Beacon("T1KCAJXA06\r\nT1KCAJXA07", table).frames_changed);
+    EXPECT_TRUE(Decode_Beacon("T1KCAJXA06", table).frames_changed);
+    // A frame that reappears in a slot left from a longer decode is rewritten, not trusted.
+    EXPECT_TRUE(Decode_Beacon("T1KCAJXA06\r\nT1KCAJXA08", table).frames_changed);
+    EXPECT_EQ(table.slot(2).value(Quantity::Uptime), 8);
+}
+
+} // namespace
+} // namespace orvane::test
