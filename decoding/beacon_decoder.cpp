@@ -3,7 +3,9 @@
 #include "code_tables.hpp"
 #include "utf8_chars.hpp"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <string>
 
@@ -16,6 +18,8 @@ constexpr std::string_view FramePrefix = "CW beacon: ";
 constexpr std::size_t FrameLength = 10;
 // Four bytes at most per character, so a normalised frame line always fits.
 constexpr std::size_t MaxFrameBytes = FrameLength * 4;
+// Longer than the longest frame text (about 280 bytes with four-byte unknown characters).
+constexpr std::size_t FrameTextCapacity = 384;
 
 /// A line with its spaces removed and a–z upper-cased, kept only while it can still be a frame.
 struct NormalisedLine {
@@ -70,9 +74,24 @@ bool holds_frame(const TLM_Record& record, std::string_view normalised) {
            std::string_view(text).substr(end, CRLF.size()) == CRLF;
 }
 
+/// A frame text built on the stack, so that the record gets one allocation of the exact size.
+class TextBuffer {
+public:
+    void append(std::string_view part) {
+        std::memcpy(bytes_.data() + size_, part.data(), part.size());
+        size_ += part.size();
+    }
+    std::string_view view() const { return {bytes_.data(), size_}; }
+
+private:
+    std::array<char, FrameTextCapacity> bytes_;
+    std::size_t size_ = 0;
+};
+
 class FrameWriter {
 public:
-    FrameWriter(const NormalisedLine& line, TLM_Record& record) : line_(line), record_(record) {}
+    FrameWriter(const NormalisedLine& line, TextBuffer& text, TLM_Record& record)
+        : line_(line), text_(text), record_(record) {}
 
     std::string_view char_bytes(std::size_t position) const {
         const utf8::Char& c = line_.chars[position - 1];
@@ -81,8 +100,8 @@ public:
     char32_t char_code(std::size_t position) const { return line_.chars[position - 1].code; }
 
     void line(std::string_view text) {
-        record_.Text.append(text);
-        record_.Text.append(CRLF);
+        text_.append(text);
+        text_.append(CRLF);
     }
 
     template <std::size_t N>
@@ -106,25 +125,26 @@ public:
     }
 
     void unknown(std::size_t position, std::string_view label) {
-        record_.Text.append(label);
-        record_.Text.append(": unknown code ");
-        record_.Text.append(char_bytes(position));
-        record_.Text.append(CRLF);
+        text_.append(label);
+        text_.append(": unknown code ");
+        text_.append(char_bytes(position));
+        text_.append(CRLF);
     }
 
 private:
     const NormalisedLine& line_;
+    TextBuffer& text_;
     TLM_Record& record_;
 };
 
 void write_frame(const NormalisedLine& line, TLM_Record& record) {
     record.Value.fill(0.0);
-    record.Text.clear();
-    record.Text.append(FramePrefix);
-    record.Text.append(line.view());
-    record.Text.append(CRLF);
+    TextBuffer text;
+    text.append(FramePrefix);
+    text.append(line.view());
+    text.append(CRLF);
 
-    FrameWriter w(line, record);
+    FrameWriter w(line, text, record);
     w.measured(3, codes::BatteryVoltage, Quantity::BatteryVoltage);
     w.measured(4, codes::SystemCurrent, Quantity::SystemCurrent);
     w.line(codes::antenna_text(w.char_code(5)));
@@ -134,11 +154,15 @@ void write_frame(const NormalisedLine& line, TLM_Record& record) {
     // A position that is not a base-36 digit counts as 0, so uptime never leaks between frames.
     const int UptimeMinutes = 36 * codes::uptime_digit(w.char_code(9)).value_or(0) +
                               codes::uptime_digit(w.char_code(10)).value_or(0);
-    record.Text.append("Safe Mode Uptime: ");
-    record.Text.append(std::to_string(UptimeMinutes));
-    record.Text.append(" min");
-    record.Text.append(CRLF);
+    std::array<char, 8> digits{};
+    const auto [end, error] =
+        std::to_chars(digits.data(), digits.data() + digits.size(), UptimeMinutes);
+    text.append("Safe Mode Uptime: ");
+    text.append(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+    text.append(" min");
+    text.append(CRLF);
     record.Value[index_of(Quantity::Uptime)] = UptimeMinutes;
+    record.Text.assign(text.view());
 }
 
 } // namespace
@@ -147,6 +171,12 @@ DecodeOutcome Decode_Beacon(std::string_view text, TLM_Table& table) {
     const int previous_count = table.FrameCount();
     bool changed = false;
     table.reset();
+
+    // Every line may be a frame; counting them first spares moving the records while they grow.
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    if (lines > static_cast<std::size_t>(table.filled_slots())) {
+        table.reserve(lines);
+    }
 
     NormalisedLine line;
     std::size_t start = 0;

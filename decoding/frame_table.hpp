@@ -41,6 +41,9 @@ public:
     /// Starts a new decode: `FrameCount` becomes 0, the records stay.
     void reset() { frame_count_ = 0; }
 
+    /// Makes room for `frames` slots at once, so that a long log is not moved while it grows.
+    void reserve(std::size_t frames) { slots_.reserve(frames + 1); }
+
     /// Counts one more frame and returns its slot for the decoder to write whole.
     TLM_Record& append();
 

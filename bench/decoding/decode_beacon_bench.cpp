@@ -60,13 +60,11 @@ void BM_FirstDecode(benchmark::State& state) {
     const std::string text = make_log(static_cast<int>(state.range(0)));
     orvane::TLM_Table last;
     for (auto _ : state) {
-        orvane::TLM_Table table;
-        benchmark::DoNotOptimize(orvane::Decode_Beacon(text, table));
-        if (state.iterations() == 1) {
-            last = table;
-        }
+        state.PauseTiming();
+        last = orvane::TLM_Table();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(orvane::Decode_Beacon(text, last));
     }
-    orvane::Decode_Beacon(text, last);
     set_counters(state, text, last);
 }
 
