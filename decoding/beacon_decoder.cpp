@@ -18,8 +18,25 @@ constexpr std::string_view FramePrefix = "CW beacon: ";
 constexpr std::size_t FrameLength = 10;
 // Four bytes at most per character, so a normalised frame line always fits.
 constexpr std::size_t MaxFrameBytes = FrameLength * 4;
-// Longer than the longest frame text (about 280 bytes with four-byte unknown characters).
+constexpr std::string_view UnknownCode = ": unknown code ";
+constexpr std::string_view UptimeLabel = "Safe Mode Uptime: ";
+constexpr std::string_view UptimeUnit = " min";
 constexpr std::size_t FrameTextCapacity = 384;
+
+/// The longest line a table can give, an unknown four-byte character included.
+template <std::size_t N> constexpr std::size_t longest_line(const codes::CodeTable<N>& table) {
+    return std::max(codes::longest_text(table), table.label.size() + UnknownCode.size() + 4) +
+           CRLF.size();
+}
+
+static_assert(FramePrefix.size() + MaxFrameBytes + CRLF.size() +
+                  longest_line(codes::BatteryVoltage) + longest_line(codes::SystemCurrent) +
+                  std::max(codes::longest_text(codes::AntennaDeployment),
+                           codes::AntennaDefault.size()) +
+                  CRLF.size() + longest_line(codes::BatteryTemperature) +
+                  longest_line(codes::SafeModeTrigger) + UptimeLabel.size() + 4 +
+                  UptimeUnit.size() + CRLF.size() <=
+              FrameTextCapacity);
 
 /// A line with its spaces removed and a–z upper-cased, kept only while it can still be a frame.
 struct NormalisedLine {
@@ -126,7 +143,7 @@ public:
 
     void unknown(std::size_t position, std::string_view label) {
         text_.append(label);
-        text_.append(": unknown code ");
+        text_.append(UnknownCode);
         text_.append(char_bytes(position));
         text_.append(CRLF);
     }
@@ -157,9 +174,9 @@ void write_frame(const NormalisedLine& line, TLM_Record& record) {
     std::array<char, 8> digits{};
     const auto [end, error] =
         std::to_chars(digits.data(), digits.data() + digits.size(), UptimeMinutes);
-    text.append("Safe Mode Uptime: ");
+    text.append(UptimeLabel);
     text.append(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
-    text.append(" min");
+    text.append(UptimeUnit);
     text.append(CRLF);
     record.Value[index_of(Quantity::Uptime)] = UptimeMinutes;
     record.Text.assign(text.view());

@@ -35,6 +35,15 @@ template <std::size_t N> struct CodeTable {
     }
 };
 
+/// The longest text a row of the table has.
+template <std::size_t N> constexpr std::size_t longest_text(const CodeTable<N>& t) {
+    std::size_t longest = 0;
+    for (const CodeRow& r : t.rows) {
+        longest = r.text.size() > longest ? r.text.size() : longest;
+    }
+    return longest;
+}
+
 /// True when the rows are 'A', 'B', … in order and every text starts with the label and ": ".
 template <std::size_t N> constexpr bool well_formed(const CodeTable<N>& t) {
     for (std::size_t i = 0; i < N; ++i) {
