@@ -1,0 +1,129 @@
+#include "settings_reader.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <sys/stat.h>
+
+namespace orvane::output {
+namespace {
+
+/// One "conf.ini" (or none) and the settings it must give. "{program}" in `image_path` stands
+/// for the program folder with its separator.
+struct SettingsCase {
+    const char* name;
+    std::optional<std::string> file;
+    std::string image_path;
+    bool screenshot_visible;
+};
+
+void PrintTo(const SettingsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReadSettingsTest : public testing::TestWithParam<SettingsCase> {};
+
+TEST_P(ReadSettingsTest, GivesTheExpectedSettings) {
+    const SettingsCase& c = GetParam();
+    QTemporaryDir program;
+    ASSERT_TRUE(program.isValid());
+    if (c.file) {
+        QFile file(program.filePath("conf.ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.file->data(), static_cast<qint64>(c.file->size()));
+    }
+    const Settings settings = Read_Settings(program.path());
+    const QString expected =
+        QString::fromStdString(c.image_path).replace("{program}", program.path() + "/");
+    EXPECT_EQ(settings.ImagePath, expected);
+    EXPECT_EQ(settings.ScreenshotVisible, c.screenshot_visible);
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ReadSettingsTest,
+    testing::Values(
+        SettingsCase{"NoFile", std::nullopt, "{program}", true},
+        SettingsCase{"EmptyFile", "", "{program}", true},
+        SettingsCase{"DocumentedExample",
+                     "#capture settings\r\nimage_path = /media/Pictures/\r\nSCREENSHOT=yes\r\n",
+                     "/media/Pictures/", true},
+        SettingsCase{"CommentIsIgnored", "#SCREENSHOT=no\r\n", "{program}", true},
+        SettingsCase{"SpacesAroundEqualsNo", "SCREENSHOT = no\r\n", "{program}", false},
+        SettingsCase{"SpacesAroundEqualsYes", "SCREENSHOT = YES\r\n", "{program}", true},
+        SettingsCase{"KeyAndYesInAnyCase", "Screenshot=no\r\nscreenShot = Yes\r\n", "{program}",
+                     true},
+        SettingsCase{"AnyOtherValueHides", "SCREENSHOT=yes please\r\n", "{program}", false},
+        SettingsCase{"TabsAroundEquals", "SCREENSHOT\t=\tno\r\n", "{program}", false},
+        SettingsCase{"LastOccurrenceWins", "SCREENSHOT=yes\r\nSCREENSHOT=no\r\n", "{program}",
+                     false},
+        SettingsCase{"LastImagePathWins", "IMAGE_PATH=/a/\r\nIMAGE_PATH=/b/\r\n", "/b/", true},
+        // A space before "#" makes it no comment: the key is "# SCREENSHOT", which is unknown.
+        SettingsCase{"SpaceThenHashIsNoComment", " # SCREENSHOT=no\r\n", "{program}", true},
+        SettingsCase{"LeadingSpaceBeforeKey", "  SCREENSHOT=no\r\n", "{program}", false},
+        SettingsCase{"ImagePathKeepsItsCase", "image_path=/data/My Shots/\r\n", "/data/My Shots/",
+                     true},
+        SettingsCase{"ImagePathWithoutTrailingSeparator", "IMAGE_PATH=/data/Shots\r\n",
+                     "/data/Shots/", true},
+        SettingsCase{"RelativeImagePathIsInProgramFolder", "IMAGE_PATH=shots\r\n",
+                     "{program}shots/", true},
+        SettingsCase{"RelativeImagePathIsCleaned", "IMAGE_PATH=./shots//2024/\r\n",
+                     "{program}shots/2024/", true},
+        SettingsCase{"EmptyImagePathIsTheDefault", "IMAGE_PATH=/a/\r\nIMAGE_PATH =\r\n",
+                     "{program}", true},
+        SettingsCase{"ValueMayHoldEquals", "IMAGE_PATH=/data/a=b\r\n", "/data/a=b/", true},
+        SettingsCase{"LineWithoutEqualsIsIgnored", "SCREENSHOT=no\r\nSCREENSHOT\r\nIMAGE_PATH\r\n",
+                     "{program}", false},
+        SettingsCase{"UnknownKeysAreIgnored", "COLOUR=red\r\n=no\r\n", "{program}", true},
+        SettingsCase{"LfLineEndsAndNoFinalLineEnd", "SCREENSHOT=no\nIMAGE_PATH=/x", "/x/", false},
+        SettingsCase{"ByteOrderMark", "\xEF\xBB\xBFSCREENSHOT=no\r\n", "{program}", false},
+        SettingsCase{"Utf8Path", "IMAGE_PATH=/data/B\xC3\xA4ume\r\n", "/data/B\u00e4ume/", true},
+        SettingsCase{"BinaryFileKeepsDefaults", "SCREENSHOT=no\r\n\x01\x02\0\xff"s, "{program}",
+                     true},
+        SettingsCase{"NotUtf8KeepsDefaults", "SCREENSHOT=no\r\nIMAGE_PATH=/caf\xe9\r\n",
+                     "{program}", true},
+        SettingsCase{"HugeFileKeepsDefaults",
+                     "SCREENSHOT=no\r\n" + std::string(SettingsFileLimit, '#'), "{program}", true},
+        SettingsCase{"FileAtTheLimitIsRead",
+                     "SCREENSHOT=no\r\n" + std::string(SettingsFileLimit - 15, '#'), "{program}",
+                     false}),
+    [](const testing::TestParamInfo<SettingsCase>& param) {
+        return std::string(param.param.name);
+    });
+
+TEST(ReadSettings, SomethingOtherThanAFileKeepsTheDefaultsWithoutWaiting) {
+    QTemporaryDir program;
+    ASSERT_TRUE(program.isValid());
+    const QString path = program.filePath("conf.ini");
+
+    ASSERT_TRUE(QDir(program.path()).mkdir("conf.ini"));
+    Settings settings = Read_Settings(program.path());
+    EXPECT_EQ(settings.ImagePath, program.path() + "/");
+    EXPECT_TRUE(settings.ScreenshotVisible);
+    ASSERT_TRUE(QDir(program.path()).rmdir("conf.ini"));
+
+    // Opening a pipe for reading would wait for a writer for ever.
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    settings = Read_Settings(program.path());
+    EXPECT_EQ(settings.ImagePath, program.path() + "/");
+    EXPECT_TRUE(settings.ScreenshotVisible);
+}
+
+TEST(ReadSettings, DefaultImageFolderCanDifferFromTheProgramFolder) {
+    const Settings none = parse_settings("", "/usr/bin", "/home/ann/Documents");
+    EXPECT_EQ(none.ImagePath, "/home/ann/Documents/");
+    const Settings relative =
+        parse_settings("IMAGE_PATH=shots\r\n", "/usr/bin", "/home/ann/Documents");
+    EXPECT_EQ(relative.ImagePath, "/usr/bin/shots/");
+    const Settings binary = parse_settings(QByteArray("SCREENSHOT=no\0", 14), "/usr/bin", "/tmp");
+    EXPECT_EQ(binary.ImagePath, "/tmp/");
+    EXPECT_TRUE(binary.ScreenshotVisible);
+}
+
+} // namespace
+} // namespace orvane::output
