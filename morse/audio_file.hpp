@@ -1,0 +1,45 @@
+#pragma once
+
+#include "heard_beacon.hpp"
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace morse {
+
+/// Why an audio file could not be decoded to the end.
+enum class AudioFileProblem {
+    CannotOpen,      ///< missing, unreadable, or not a sound format the library knows
+    NoAudio,         ///< a sound file without a single sample
+    Truncated,       ///< the samples stop before the file's own header says they end
+    UnsupportedRate, ///< sample rate outside 8000-96000 Hz
+    Cancelled,       ///< the caller asked to stop
+};
+
+/// A problem with its reason in words, ready for "program: FILE: reason".
+struct AudioFileError {
+    AudioFileProblem problem;
+    std::string reason;
+};
+
+/// What decoding a file produced. On error, `beacons` holds what was heard before it.
+struct AudioFileResult {
+    std::vector<HeardBeacon> beacons;
+    std::optional<AudioFileError> error;
+    double seconds = 0.0; ///< audio read
+};
+
+/// Called now and then with the share of the file read so far, 0..1.
+using ProgressCallback = std::function<void(double)>;
+
+/// Decodes every beacon in the sound file at `path` (WAV, FLAC, OGG and whatever else the
+/// installed libsndfile reads); polls `cancel` between blocks, so it may run on a worker thread.
+AudioFileResult decode_audio_file(const std::filesystem::path& path,
+                                  const ProgressCallback& progress = {},
+                                  const std::atomic<bool>* cancel = nullptr);
+
+} // namespace morse

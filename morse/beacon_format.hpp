@@ -1,0 +1,22 @@
+#pragma once
+
+#include "morse_alphabet.hpp"
+
+#include <string_view>
+
+namespace morse {
+
+/// Every beacon line starts with this fixed prefix.
+inline constexpr std::string_view BeaconPrefix = "T1";
+/// Characters after the prefix, each from Alphabet.
+inline constexpr int PayloadLength = 8;
+/// Characters in a whole beacon line.
+inline constexpr int BeaconLength = static_cast<int>(BeaconPrefix.size()) + PayloadLength;
+
+/// Upper bound of a beacon's keyed length in dot units, prefix included.
+inline constexpr int LongestBeaconUnits =
+    BeaconLength * LongestSymbolUnits + (BeaconLength - 1) * CharacterGapUnits;
+
+static_assert(symbol_index(BeaconPrefix[0]) >= 0 && symbol_index(BeaconPrefix[1]) >= 0);
+
+} // namespace morse

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "heard_beacon.hpp"
+#include "listener_status.hpp"
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace morse {
+
+/// Hears ORVANE-1 beacons in a stream of audio pushed in blocks of any size.
+///
+/// Memory stays bounded however long the stream runs: only the last half minute or so of
+/// analysis is kept. Beacons come out some seconds after they end, once the decoder has seen
+/// enough of what follows; finish() releases the rest.
+class BeaconListener {
+public:
+    /// Prepares for audio at `sample_rate_hz` (8000 to 96000); throws std::invalid_argument
+    /// for other rates.
+    explicit BeaconListener(double sample_rate_hz);
+    ~BeaconListener();
+    BeaconListener(BeaconListener&&) noexcept;
+    BeaconListener& operator=(BeaconListener&&) noexcept;
+
+    /// Adds the next block of single-channel samples (full scale ±1).
+    void push(std::span<const float> mono);
+
+    /// Adds the next `frames` frames of `channels` interleaved channels, heard as their mean.
+    void push_interleaved(const float* samples, std::size_t frames, int channels);
+
+    /// Ends the stream: decodes what is still buffered. Further pushes are ignored.
+    void finish();
+
+    /// Returns the beacons heard since the last call, oldest first.
+    std::vector<HeardBeacon> take_beacons();
+
+    /// Current tone, speed and level, for a live display.
+    ListenerStatus status() const;
+
+    /// Seconds of audio pushed so far.
+    double seconds_heard() const;
+
+private:
+    struct Chain;
+    std::unique_ptr<Chain> chain_;
+};
+
+} // namespace morse

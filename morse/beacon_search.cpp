@@ -1,0 +1,240 @@
+#include "beacon_search.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace morse {
+
+namespace {
+
+/// Grid positions per dot: fine enough that a character's start lands within 1/8 dot.
+constexpr int StepsPerUnit = 8;
+/// Grid steps each character gap may differ from three dots, absorbing speed error and jitter.
+constexpr int GapTolerance = 1;
+constexpr double Impossible = -std::numeric_limits<double>::infinity();
+
+double prefix_at(std::span<const double> prefix, double frame) {
+    const double last = static_cast<double>(prefix.size() - 1);
+    const double t = std::clamp(frame, 0.0, last);
+    const auto whole = static_cast<std::size_t>(t);
+    if (whole + 1 >= prefix.size()) {
+        return prefix.back();
+    }
+    const double frac = t - static_cast<double>(whole);
+    return prefix[whole] + frac * (prefix[whole + 1] - prefix[whole]);
+}
+
+int advance(int units) {
+    return (units + CharacterGapUnits) * StepsPerUnit;
+}
+
+} // namespace
+
+BeaconSearch::BeaconSearch() {
+    for (int s = 0; s < SymbolCount; ++s) {
+        Keying& keying = keying_[static_cast<std::size_t>(s)];
+        int at = 0;
+        for (const char element : Alphabet[static_cast<std::size_t>(s)].pattern) {
+            const int length = element == '-' ? DashUnits : DotUnits;
+            keying.marks[static_cast<std::size_t>(keying.mark_count++)] = {at, length};
+            at += length + ElementGapUnits;
+        }
+        keying.units = at - ElementGapUnits;
+    }
+    fixed_.fill(-1);
+    for (std::size_t i = 0; i < BeaconPrefix.size(); ++i) {
+        fixed_[i] = symbol_index(BeaconPrefix[i]);
+    }
+}
+
+bool BeaconSearch::allowed(int position, int symbol) const {
+    const int fixed = fixed_[static_cast<std::size_t>(position)];
+    return fixed < 0 || fixed == symbol;
+}
+
+void BeaconSearch::score_symbols(const SearchRequest& request, int positions) {
+    const double step = request.unit_frames / StepsPerUnit;
+    const double frames = static_cast<double>(request.llr_prefix.size() - 1);
+    symbol_scores_.assign(static_cast<std::size_t>(SymbolCount) * positions, Impossible);
+    for (int s = 0; s < SymbolCount; ++s) {
+        const Keying& keying = keying_[static_cast<std::size_t>(s)];
+        double* row = &symbol_scores_[static_cast<std::size_t>(s) * positions];
+        for (int g = 0; g < positions; ++g) {
+            const double t = request.start_first + g * step;
+            if (t + keying.units * request.unit_frames > frames) {
+                break;
+            }
+            // A character owns its span up to the next character: there every frame is either
+            // key-down as it says or key-up, and whatever evidence disagrees is lost.
+            const double span = (keying.units + CharacterGapUnits) * request.unit_frames;
+            double score = prefix_at(request.positive_prefix, t) -
+                           prefix_at(request.positive_prefix, t + span);
+            for (int m = 0; m < keying.mark_count; ++m) {
+                const auto& mark = keying.marks[static_cast<std::size_t>(m)];
+                const double from = t + mark[0] * request.unit_frames;
+                score += prefix_at(request.llr_prefix, from + mark[1] * request.unit_frames) -
+                         prefix_at(request.llr_prefix, from);
+            }
+            row[g] = score;
+        }
+    }
+}
+
+void BeaconSearch::score_edges(const SearchRequest& request, int positions) {
+    const double step = request.unit_frames / StepsPerUnit;
+    const double before = WordGapUnits * request.unit_frames;
+    const double after = (WordGapUnits - CharacterGapUnits) * request.unit_frames;
+    lead_in_.resize(static_cast<std::size_t>(positions));
+    lead_out_.resize(static_cast<std::size_t>(positions));
+    for (int g = 0; g < positions; ++g) {
+        const double t = request.start_first + g * step;
+        lead_in_[static_cast<std::size_t>(g)] =
+            prefix_at(request.positive_prefix, t - before) - prefix_at(request.positive_prefix, t);
+        lead_out_[static_cast<std::size_t>(g)] =
+            prefix_at(request.positive_prefix, t) - prefix_at(request.positive_prefix, t + after);
+    }
+}
+
+SearchOutcome BeaconSearch::run(const SearchRequest& request, bool with_alternatives) {
+    SearchOutcome outcome;
+    const double step = request.unit_frames / StepsPerUnit;
+    const double frames = static_cast<double>(request.llr_prefix.size() - 1);
+    if (step <= 0.0 || frames <= request.start_first) {
+        return outcome;
+    }
+    const int fit = static_cast<int>((frames - request.start_first) / step) + 1;
+    const int starts =
+        std::min(fit, static_cast<int>((request.start_last - request.start_first) / step) + 1);
+    // Room past the last fitting start for the gap after the last character.
+    grid_ = fit + advance(0) + GapTolerance + 1;
+    score_symbols(request, grid_);
+    score_edges(request, grid_);
+
+    const auto levels = static_cast<std::size_t>(BeaconLength + 1);
+    const auto grid = static_cast<std::size_t>(grid_);
+    start_.resize(levels);
+    nominal_.resize(levels);
+    came_symbol_.resize(levels);
+    came_shift_.resize(levels);
+    for (std::size_t level = 0; level < levels; ++level) {
+        start_[level].assign(grid, Impossible);
+        nominal_[level].assign(grid, Impossible);
+        came_symbol_[level].assign(grid, -1);
+        came_shift_[level].assign(grid, 0);
+    }
+    std::copy(lead_in_.begin(), lead_in_.begin() + starts, start_[0].begin());
+
+    for (int i = 0; i < BeaconLength; ++i) {
+        const std::vector<double>& from = start_[static_cast<std::size_t>(i)];
+        std::vector<double>& to = nominal_[static_cast<std::size_t>(i + 1)];
+        std::vector<std::int8_t>& came = came_symbol_[static_cast<std::size_t>(i + 1)];
+        for (int s = 0; s < SymbolCount; ++s) {
+            if (!allowed(i, s)) {
+                continue;
+            }
+            const int shift = advance(keying_[static_cast<std::size_t>(s)].units);
+            const double* scores = &symbol_scores_[static_cast<std::size_t>(s) * grid];
+            for (int g = 0; g + shift < grid_; ++g) {
+                const double value = from[static_cast<std::size_t>(g)] + scores[g];
+                const auto target = static_cast<std::size_t>(g + shift);
+                if (value > to[target]) {
+                    to[target] = value;
+                    came[target] = static_cast<std::int8_t>(s);
+                }
+            }
+        }
+        if (i + 1 == BeaconLength) {
+            break;
+        }
+        std::vector<double>& next = start_[static_cast<std::size_t>(i + 1)];
+        std::vector<std::int8_t>& shift_used = came_shift_[static_cast<std::size_t>(i + 1)];
+        for (int g = 0; g < grid_; ++g) {
+            for (int d = -GapTolerance; d <= GapTolerance; ++d) {
+                const int source = g - d;
+                if (source >= 0 && source < grid_ &&
+                    to[static_cast<std::size_t>(source)] > next[static_cast<std::size_t>(g)]) {
+                    next[static_cast<std::size_t>(g)] = to[static_cast<std::size_t>(source)];
+                    shift_used[static_cast<std::size_t>(g)] = static_cast<std::int8_t>(d);
+                }
+            }
+        }
+    }
+
+    std::vector<double>& ends = nominal_[levels - 1];
+    for (std::size_t g = 0; g < grid; ++g) {
+        ends[g] += lead_out_[g];
+    }
+    const auto best_end = std::max_element(ends.begin(), ends.end());
+    if (*best_end == Impossible) {
+        return outcome;
+    }
+    outcome.found = true;
+    outcome.score = *best_end;
+    int position = static_cast<int>(best_end - ends.begin());
+    int last_start = 0;
+    for (int i = BeaconLength; i >= 1; --i) {
+        if (i < BeaconLength) {
+            position -=
+                came_shift_[static_cast<std::size_t>(i)][static_cast<std::size_t>(position)];
+        }
+        const int symbol =
+            came_symbol_[static_cast<std::size_t>(i)][static_cast<std::size_t>(position)];
+        outcome.symbols[static_cast<std::size_t>(i - 1)] = symbol;
+        position -= advance(keying_[static_cast<std::size_t>(symbol)].units);
+        if (i == BeaconLength) {
+            last_start = position;
+        }
+    }
+    outcome.start_frame = request.start_first + position * step;
+    outcome.end_frame =
+        request.start_first +
+        (last_start +
+         keying_[static_cast<std::size_t>(outcome.symbols.back())].units * StepsPerUnit) *
+            step;
+
+    if (!with_alternatives) {
+        return outcome;
+    }
+    // Best score of the characters from position i on, for a character i starting at g.
+    rest_.resize(levels);
+    rest_[levels - 1] = lead_out_;
+    std::vector<double> after(grid);
+    for (int i = BeaconLength - 1; i >= 0; --i) {
+        std::vector<double>& here = rest_[static_cast<std::size_t>(i)];
+        here.assign(grid, Impossible);
+        const std::vector<double>& later = rest_[static_cast<std::size_t>(i + 1)];
+        for (int g = 0; g < grid_; ++g) {
+            double best = Impossible;
+            if (i + 1 == BeaconLength) {
+                best = lead_out_[static_cast<std::size_t>(g)];
+            } else {
+                for (int d = -GapTolerance; d <= GapTolerance; ++d) {
+                    const int target = g + d;
+                    if (target >= 0 && target < grid_) {
+                        best = std::max(best, later[static_cast<std::size_t>(target)]);
+                    }
+                }
+            }
+            after[static_cast<std::size_t>(g)] = best;
+        }
+        for (int s = 0; s < SymbolCount; ++s) {
+            const int shift = advance(keying_[static_cast<std::size_t>(s)].units);
+            const double* scores = &symbol_scores_[static_cast<std::size_t>(s) * grid];
+            const std::vector<double>& from = start_[static_cast<std::size_t>(i)];
+            double best_any = Impossible;
+            for (int g = 0; g + shift < grid_; ++g) {
+                const double tail = scores[g] + after[static_cast<std::size_t>(g + shift)];
+                if (allowed(i, s) && tail > here[static_cast<std::size_t>(g)]) {
+                    here[static_cast<std::size_t>(g)] = tail;
+                }
+                best_any = std::max(best_any, from[static_cast<std::size_t>(g)] + tail);
+            }
+            outcome.alternatives[static_cast<std::size_t>(i)][static_cast<std::size_t>(s)] =
+                best_any;
+        }
+    }
+    return outcome;
+}
+
+} // namespace morse

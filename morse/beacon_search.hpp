@@ -1,0 +1,69 @@
+#pragma once
+
+#include "beacon_format.hpp"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace morse {
+
+/// Where and at what speed to look for one beacon in a stretch of soft evidence.
+struct SearchRequest {
+    std::span<const double> llr_prefix;      ///< prefix sums of the per-frame ratio
+    std::span<const double> positive_prefix; ///< prefix sums of its positive part
+    double unit_frames = 0.0;                ///< dot length
+    double start_first = 0.0;                ///< earliest frame for the first key-down
+    double start_last = 0.0;                 ///< latest frame for the first key-down
+};
+
+/// The best beacon in the stretch, with the evidence for every alternative character.
+struct SearchOutcome {
+    bool found = false;
+    double score = 0.0;       ///< log-likelihood ratio of the line against no keying at all
+    double start_frame = 0.0; ///< first key-down
+    double end_frame = 0.0;   ///< last key-up
+    std::array<int, BeaconLength> symbols{};
+    /// Best score of any line that has symbol s at position i, with the other positions free
+    /// except the fixed prefix; filled when asked for.
+    std::array<std::array<double, SymbolCount>, BeaconLength> alternatives{};
+};
+
+/// Finds the beacon line that best explains the evidence: "T1" and eight characters, each keyed
+/// in standard timing, each character gap allowed to stretch or shrink by a fraction of a dot,
+/// with a word gap before and after. Outside the beacon each frame is taken as whatever fits it
+/// best, so keying of neighbouring beacons neither helps nor hurts a candidate line.
+class BeaconSearch {
+public:
+    BeaconSearch();
+
+    /// Runs the search; `with_alternatives` also fills SearchOutcome::alternatives.
+    /// Scores are at most 0: the evidence a line leaves unexplained.
+    SearchOutcome run(const SearchRequest& request, bool with_alternatives);
+
+private:
+    struct Keying {
+        std::array<std::array<int, 2>, 5> marks{}; ///< start and length of each key-down, in dots
+        int mark_count = 0;
+        int units = 0;
+    };
+
+    void score_symbols(const SearchRequest& request, int positions);
+    void score_edges(const SearchRequest& request, int positions);
+    bool allowed(int position, int symbol) const;
+
+    std::array<Keying, SymbolCount> keying_{};
+    std::array<int, BeaconLength> fixed_{};    ///< symbol at each prefix position, -1 for payload
+    std::vector<double> symbol_scores_;        ///< SymbolCount rows of grid positions
+    std::vector<double> lead_in_;              ///< cost of the word gap before a start there
+    std::vector<double> lead_out_;             ///< cost of the word gap after a line ending there
+    std::vector<std::vector<double>> start_;   ///< best score up to a character starting there
+    std::vector<std::vector<double>> nominal_; ///< same, before the gap tolerance is applied
+    std::vector<std::vector<std::int8_t>> came_symbol_;
+    std::vector<std::vector<std::int8_t>> came_shift_;
+    std::vector<std::vector<double>> rest_; ///< best score of the characters from there on
+    int grid_ = 0;
+};
+
+} // namespace morse

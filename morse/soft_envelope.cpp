@@ -1,0 +1,87 @@
+#include "soft_envelope.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace morse {
+
+std::vector<float> window_energy(std::span<const std::complex<float>> baseband,
+                                 std::span<const float> frame_noise, int width) {
+    const std::size_t n = baseband.size();
+    std::vector<std::complex<double>> sums(n + 1);
+    std::vector<double> noise_sums(n + 1);
+    for (std::size_t k = 0; k < n; ++k) {
+        sums[k + 1] = sums[k] + std::complex<double>(baseband[k]);
+        noise_sums[k + 1] = noise_sums[k] + frame_noise[k];
+    }
+    std::vector<float> energy(n);
+    const auto half = static_cast<std::ptrdiff_t>(width / 2);
+    for (std::size_t k = 0; k < n; ++k) {
+        const auto first = static_cast<std::size_t>(
+            std::max<std::ptrdiff_t>(0, static_cast<std::ptrdiff_t>(k) - half));
+        const std::size_t last = std::min(n, first + static_cast<std::size_t>(width));
+        const double noise = noise_sums[last] - noise_sums[first];
+        energy[k] =
+            noise > 0.0 ? static_cast<float>(std::norm(sums[last] - sums[first]) / noise) : 0.0f;
+    }
+    return energy;
+}
+
+double mark_snr_from_moments(std::span<const float> energy) {
+    if (energy.empty()) {
+        return 0.0;
+    }
+    double m1 = 0.0;
+    double m2 = 0.0;
+    for (const float x : energy) {
+        m1 += x;
+        m2 += static_cast<double>(x) * x;
+    }
+    m1 = m1 / static_cast<double>(energy.size()) - 1.0;
+    m2 = m2 / static_cast<double>(energy.size()) - 2.0;
+    // Noise energy is exponential (mean 1, second moment 2); key-down adds λ and 4λ + λ².
+    if (m1 <= 0.0 || m2 <= 0.0) {
+        return 0.0;
+    }
+    return std::max(0.0, m2 / m1 - 4.0);
+}
+
+double log_bessel_i0(double x) {
+    const double ax = std::abs(x);
+    if (ax < 3.75) {
+        const double t = (ax / 3.75) * (ax / 3.75);
+        return std::log(
+            1.0 + t * (3.5156229 +
+                       t * (3.0899424 +
+                            t * (1.2067492 + t * (0.2659732 + t * (0.0360768 + t * 0.0045813))))));
+    }
+    const double t = 3.75 / ax;
+    const double poly =
+        0.39894228 +
+        t * (0.01328592 +
+             t * (0.00225319 +
+                  t * (-0.00157565 +
+                       t * (0.00916281 +
+                            t * (-0.02057706 +
+                                 t * (0.02635537 + t * (-0.01647633 + t * 0.00392377)))))));
+    return ax - 0.5 * std::log(ax) + std::log(poly);
+}
+
+LlrPrefix mark_llr_prefix(std::span<const float> energy, std::span<const float> mark_snr,
+                          int width) {
+    LlrPrefix prefix;
+    prefix.llr.assign(energy.size() + 1, 0.0);
+    prefix.positive.assign(energy.size() + 1, 0.0);
+    const double scale = 1.0 / width;
+    for (std::size_t k = 0; k < energy.size(); ++k) {
+        const double lambda = mark_snr[k];
+        // Rician key-down against exponential key-up, for one window's normalised energy.
+        const double llr = -lambda + log_bessel_i0(2.0 * std::sqrt(lambda * energy[k]));
+        prefix.llr[k + 1] = prefix.llr[k] + scale * llr;
+        prefix.positive[k + 1] = prefix.positive[k] + scale * std::max(llr, 0.0);
+    }
+    return prefix;
+}
+
+} // namespace morse

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "fft.hpp"
+
+#include <complex>
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <vector>
+
+namespace morse {
+
+/// The tone as seen around one instant of the working-rate stream.
+struct TrackPoint {
+    std::int64_t centre_sample = 0; ///< working-rate sample the estimate belongs to
+    double tone_hz = 0.0;     ///< strongest tone, held at its last value while none stands out
+    double frame_noise = 0.0; ///< expected noise energy of one baseband frame at the tone
+    double peak_ratio = 0.0;  ///< tone bin over the noise beside it, both averaged over ~2 s
+    bool tone_present = false;
+};
+
+/// Finds the strongest tone in 200-2700 Hz and follows its drift, from spectra averaged
+/// symmetrically over about two seconds so that a linear Doppler drift causes no lag.
+class ToneTracker {
+public:
+    ToneTracker();
+
+    /// Analyses `working` (continuing the stream) and appends the estimates now settled.
+    void process(std::span<const float> working, std::vector<TrackPoint>& out);
+
+    /// Appends the estimates still waiting for later spectra, averaging what there is.
+    void flush(std::vector<TrackPoint>& out);
+
+private:
+    void analyse_frame();
+    void emit(std::vector<TrackPoint>& out);
+
+    Fft fft_;
+    std::vector<float> window_;
+    std::vector<float> pending_; ///< samples not yet consumed by a full frame
+    std::vector<std::complex<float>> scratch_;
+    std::deque<std::vector<float>> spectra_; ///< band powers of recent frames
+    std::vector<double> sum_;                ///< sum of spectra_ entries
+    std::int64_t frames_analysed_ = 0;
+    std::int64_t frames_emitted_ = 0;
+    std::int64_t spectra_first_ = 0; ///< frame index of spectra_.front()
+    double held_hz_ = 700.0;
+};
+
+} // namespace morse

@@ -1,0 +1,202 @@
+#include "cw_generator.hpp"
+
+#include "morse/morse_alphabet.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+namespace cwgen {
+
+namespace {
+
+/// One key-down interval in seconds.
+struct Mark {
+    double from;
+    double to;
+};
+
+std::vector<Mark> keying(const std::vector<std::string>& lines, double unit, double lead,
+                         std::vector<PlacedLine>& placed) {
+    std::vector<Mark> marks;
+    double t = lead;
+    for (const std::string& line : lines) {
+        placed.push_back({line, t});
+        for (std::size_t c = 0; c < line.size(); ++c) {
+            const int index = morse::symbol_index(line[c]);
+            if (index < 0) {
+                throw std::invalid_argument("no Morse code for '" + std::string(1, line[c]) + "'");
+            }
+            for (const char element : morse::Alphabet[static_cast<std::size_t>(index)].pattern) {
+                const double length = (element == '-' ? morse::DashUnits : morse::DotUnits) * unit;
+                marks.push_back({t, t + length});
+                t += length + morse::ElementGapUnits * unit;
+            }
+            t += (morse::CharacterGapUnits - morse::ElementGapUnits) * unit;
+        }
+        t += (morse::WordGapUnits - morse::CharacterGapUnits) * unit;
+    }
+    return marks;
+}
+
+/// Cascade of biquads (RBJ cookbook), used to shape the noise to 200-2700 Hz.
+class Biquad {
+public:
+    Biquad(bool high_pass, double corner_hz, double q, double rate) {
+        const double w = 2.0 * std::numbers::pi * corner_hz / rate;
+        const double alpha = std::sin(w) / (2.0 * q);
+        const double c = std::cos(w);
+        const double a0 = 1.0 + alpha;
+        if (high_pass) {
+            b0_ = (1.0 + c) / 2.0 / a0;
+            b1_ = -(1.0 + c) / a0;
+        } else {
+            b0_ = (1.0 - c) / 2.0 / a0;
+            b1_ = (1.0 - c) / a0;
+        }
+        b2_ = b0_;
+        a1_ = -2.0 * c / a0;
+        a2_ = (1.0 - alpha) / a0;
+    }
+    double operator()(double x) {
+        const double y = b0_ * x + s1_;
+        s1_ = b1_ * x - a1_ * y + s2_;
+        s2_ = b2_ * x - a2_ * y;
+        return y;
+    }
+
+private:
+    double b0_, b1_, b2_, a1_, a2_;
+    double s1_ = 0.0, s2_ = 0.0;
+};
+
+/// White Gaussian noise band-limited to 200-2700 Hz (8th-order low-pass, 4th-order high-pass)
+/// and scaled so that its variance, its power in that band, is `power`.
+std::vector<double> band_noise(std::size_t count, double rate, double power, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    std::vector<Biquad> filters;
+    for (const double q : {0.5098, 0.6013, 0.9000, 2.5629}) {
+        filters.emplace_back(false, std::min(2700.0, 0.45 * rate), q, rate);
+    }
+    for (const double q : {0.5412, 1.3066}) {
+        filters.emplace_back(true, 200.0, q, rate);
+    }
+    std::vector<double> noise(count);
+    double sum = 0.0;
+    for (double& value : noise) {
+        double x = gauss(rng);
+        for (Biquad& filter : filters) {
+            x = filter(x);
+        }
+        value = x;
+        sum += x * x;
+    }
+    const double scale = sum > 0.0 ? std::sqrt(power * static_cast<double>(count) / sum) : 0.0;
+    for (double& value : noise) {
+        value *= scale;
+    }
+    return noise;
+}
+
+Recording finish(std::vector<double> mono, const Recipe& recipe, std::vector<PlacedLine> lines) {
+    if (recipe.snr_db) {
+        const double tone_power = recipe.amplitude * recipe.amplitude / 2.0;
+        const double noise_power = tone_power / std::pow(10.0, *recipe.snr_db / 10.0);
+        const std::vector<double> noise =
+            band_noise(mono.size(), recipe.sample_rate_hz, noise_power, recipe.seed ^ 0x9e3779b9u);
+        for (std::size_t i = 0; i < mono.size(); ++i) {
+            mono[i] += noise[i];
+        }
+    }
+    Recording recording;
+    recording.sample_rate_hz = recipe.sample_rate_hz;
+    recording.channels = recipe.channels;
+    recording.lines = std::move(lines);
+    recording.samples.reserve(mono.size() * static_cast<std::size_t>(recipe.channels));
+    for (const double value : mono) {
+        for (int c = 0; c < recipe.channels; ++c) {
+            recording.samples.push_back(static_cast<float>(value));
+        }
+    }
+    return recording;
+}
+
+} // namespace
+
+std::string random_line(std::mt19937& rng) {
+    std::uniform_int_distribution<int> pick(0, morse::SymbolCount - 1);
+    std::string line = "T1";
+    while (line.size() < 10) {
+        line.push_back(morse::Alphabet[static_cast<std::size_t>(pick(rng))].letter);
+    }
+    return line;
+}
+
+std::vector<std::string> random_lines(int count, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<std::string> lines;
+    for (int i = 0; i < count; ++i) {
+        lines.push_back(random_line(rng));
+    }
+    return lines;
+}
+
+Recording render(const std::vector<std::string>& lines, const Recipe& recipe) {
+    const double unit = 1.2 / recipe.wpm;
+    std::vector<PlacedLine> placed;
+    const std::vector<Mark> marks = keying(lines, unit, recipe.lead_s, placed);
+    const double keyed_end = marks.empty() ? recipe.lead_s : marks.back().to;
+    const double seconds = keyed_end + recipe.tail_s;
+    const auto count = static_cast<std::size_t>(std::ceil(seconds * recipe.sample_rate_hz));
+    const double rate = recipe.sample_rate_hz;
+    const double drift_rate =
+        std::clamp(std::abs(recipe.drift_to_hz - recipe.drift_from_hz) / seconds, 1.0, 3.0) *
+        (recipe.drift_to_hz < recipe.drift_from_hz ? -1.0 : 1.0);
+
+    std::vector<double> mono(count, 0.0);
+    double phase = 0.0;
+    std::size_t next_mark = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        double hz = recipe.tone_hz;
+        if (recipe.variant == Variant::Drift) {
+            const double low = std::min(recipe.drift_from_hz, recipe.drift_to_hz);
+            const double high = std::max(recipe.drift_from_hz, recipe.drift_to_hz);
+            hz = std::clamp(recipe.drift_from_hz + drift_rate * t, low, high);
+        }
+        phase += 2.0 * std::numbers::pi * hz / rate;
+        if (phase > 2.0 * std::numbers::pi) {
+            phase -= 2.0 * std::numbers::pi;
+        }
+        while (next_mark < marks.size() && marks[next_mark].to + recipe.edge_s < t) {
+            ++next_mark;
+        }
+        double key = 0.0;
+        if (next_mark < marks.size()) {
+            const Mark& mark = marks[next_mark];
+            // Raised-cosine edges centred on the nominal key-down and key-up instants.
+            const auto edge = [&](double since) {
+                const double x = std::clamp(since / recipe.edge_s + 0.5, 0.0, 1.0);
+                return 0.5 - 0.5 * std::cos(std::numbers::pi * x);
+            };
+            key = std::min(edge(t - mark.from), edge(mark.to - t));
+        }
+        double gain = recipe.amplitude;
+        if (recipe.variant == Variant::Fade) {
+            const double dip =
+                0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * t / recipe.fade_period_s);
+            gain *= std::pow(10.0, -recipe.fade_depth_db * dip / 20.0);
+        }
+        mono[i] = gain * key * std::sin(phase);
+    }
+    return finish(std::move(mono), recipe, std::move(placed));
+}
+
+Recording render_noise(double seconds, const Recipe& recipe) {
+    const auto count = static_cast<std::size_t>(std::ceil(seconds * recipe.sample_rate_hz));
+    return finish(std::vector<double>(count, 0.0), recipe, {});
+}
+
+} // namespace cwgen

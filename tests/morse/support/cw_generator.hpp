@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace cwgen {
+
+/// How the tone behaves over the recording.
+enum class Variant {
+    Base,  ///< steady 700 Hz
+    Drift, ///< linear drift from 900 Hz down to 500 Hz, as a Doppler pass does
+    Fade,  ///< 700 Hz with slow fades down to -6 dB every 5 s
+};
+
+/// What to render.
+struct Recipe {
+    double sample_rate_hz = 8000.0;
+    int channels = 1;
+    double wpm = 20.0;
+    Variant variant = Variant::Base;
+    std::optional<double> snr_db; ///< SNR in 2500 Hz while the key is down; none: no noise
+    double tone_hz = 700.0;
+    double drift_from_hz = 900.0;
+    double drift_to_hz = 500.0;
+    double fade_period_s = 5.0;
+    double fade_depth_db = 6.0;
+    double lead_s = 2.0;   ///< silence (or noise) before the first beacon
+    double tail_s = 2.0;   ///< and after the last
+    double edge_s = 0.005; ///< raised-cosine rise and fall of each key-down
+    double amplitude = 0.5;
+    std::uint32_t seed = 1;
+};
+
+/// A beacon line and where its first key-down starts.
+struct PlacedLine {
+    std::string line;
+    double start_s = 0.0;
+};
+
+/// Rendered audio, interleaved when there is more than one channel.
+struct Recording {
+    std::vector<float> samples;
+    double sample_rate_hz = 0.0;
+    int channels = 1;
+    std::vector<PlacedLine> lines;
+    double seconds() const {
+        return static_cast<double>(samples.size()) / channels / sample_rate_hz;
+    }
+};
+
+/// A random beacon line: "T1" and eight characters from A-Z and 0-9.
+std::string random_line(std::mt19937& rng);
+
+/// `count` random beacon lines.
+std::vector<std::string> random_lines(int count, std::uint32_t seed);
+
+/// Keys `lines` one after another with a word gap between them; a drifting tone drifts at
+/// 400 Hz over the whole recording, clamped to 1-3 Hz/s.
+Recording render(const std::vector<std::string>& lines, const Recipe& recipe);
+
+/// Noise alone (or silence without an SNR), as long as `seconds`, at the recipe's level.
+Recording render_noise(double seconds, const Recipe& recipe);
+
+/// Sound file container and sample format for write_sound_file().
+enum class FileKind { Wav16, WavFloat, Flac, OggVorbis };
+
+/// Writes `recording` with libsndfile; throws std::runtime_error when that fails.
+void write_sound_file(const std::string& path, const Recording& recording, FileKind kind);
+
+} // namespace cwgen
