@@ -1,0 +1,61 @@
+#include "csv_writer.hpp"
+
+#include "atomic_file.hpp"
+#include "number_text.hpp"
+#include "quantity.hpp"
+
+#include <QDir>
+
+namespace orvane::output {
+
+namespace {
+
+constexpr char Separator = ';';
+constexpr char LineEnd[] = "\r\n";
+
+} // namespace
+
+QString csv_path(const QString& folder) {
+    QString path = QDir::toNativeSeparators(folder);
+    if (!path.endsWith(QDir::separator())) {
+        path += QDir::separator();
+    }
+    return path + CsvFileName;
+}
+
+QByteArray csv_bytes(const TLM_Table& table, const QLocale& locale) {
+    QByteArray CsvLine;
+    // Indices 7 to 21 have no quantity of their own, so their header fields stay empty.
+    for (int i = 0; i < CsvFieldCount; ++i) {
+        if (i < QuantityCount) {
+            const std::string_view caption = QuantityCaptions[static_cast<std::size_t>(i)];
+            CsvLine.append(caption.data(), static_cast<qsizetype>(caption.size()));
+        }
+        CsvLine.append(Separator);
+    }
+    CsvLine.append(LineEnd);
+    for (int k = 1; k <= table.FrameCount(); ++k) {
+        const TLM_Record& record = table.slot(k);
+        for (int i = 0; i < CsvFieldCount; ++i) {
+            CsvLine.append(Number_Text(record.Value[static_cast<std::size_t>(i)], locale).toUtf8());
+            CsvLine.append(Separator);
+        }
+        CsvLine.append(LineEnd);
+    }
+    return CsvLine;
+}
+
+WriteResult Write_CSV(const TLM_Table& table, const QString& path, const QLocale& locale) {
+    return write_file_atomically(path, csv_bytes(table, locale));
+}
+
+QString csv_status_text(const WriteResult& result) {
+    return result.path + (result.ok ? QStringLiteral(" has been written")
+                                    : QStringLiteral(" has not been written"));
+}
+
+QString csv_error_text(const WriteResult& result) {
+    return result.path + QStringLiteral(" could not be written:\n") + result.reason;
+}
+
+} // namespace orvane::output

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "frame_table.hpp"
+#include "write_result.hpp"
+
+#include <QByteArray>
+#include <QLocale>
+#include <QString>
+
+namespace orvane::output {
+
+/// Name of the CSV file in its folder.
+inline const QString CsvFileName = QStringLiteral("nubrel_telemetry.csv");
+
+/// Number of fields in every CSV line: quantity indices 0 to 21.
+inline constexpr int CsvFieldCount = 22;
+
+/// The CSV path in `folder`: the folder, the native separator, "nubrel_telemetry.csv".
+QString csv_path(const QString& folder);
+
+/// The CSV file's bytes: a header of the quantity captions, then `Value[0..21]` of frames
+/// 1 to `FrameCount` in `locale`'s number text; every field ends in ";", every line in CR LF.
+QByteArray csv_bytes(const TLM_Table& table, const QLocale& locale);
+
+/// Writes the CSV file at `path` as a whole: on failure an earlier file stays as it was.
+WriteResult Write_CSV(const TLM_Table& table, const QString& path, const QLocale& locale);
+
+/// Status line text after an export: "<path> has been written" or that it has not been.
+QString csv_status_text(const WriteResult& result);
+
+/// Message box text for a failed export, naming the path and the reason.
+QString csv_error_text(const WriteResult& result);
+
+} // namespace orvane::output
