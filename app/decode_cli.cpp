@@ -1,8 +1,11 @@
 #include "decode_cli.hpp"
 
 #include "beacon_decoder.hpp"
+#include "csv_writer.hpp"
 #include "frame_table.hpp"
 
+#include <QFile>
+#include <QLocale>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -17,18 +20,25 @@ namespace orvane::cli {
 namespace {
 
 constexpr std::string_view Program = "orvane-decode";
-constexpr std::string_view Usage = "usage: orvane-decode [--help] [FILE]";
+constexpr std::string_view Usage = "usage: orvane-decode [--help] [--csv CSVFILE] [FILE]";
 constexpr std::string_view Help =
     "Decodes ORVANE-1 CW beacon lines (\"T1\" and eight characters) from FILE, or from\n"
     "standard input when FILE is absent or \"-\", and prints the decoded text of every\n"
     "frame, followed by an empty line.\n"
     "\n"
-    "  --help      show this help and exit\n"
+    "  --csv CSVFILE  also write the numbers of all frames to CSVFILE: a header\n"
+    "                 line, then one line per frame, every field ended by \";\",\n"
+    "                 numbers with the decimal separator of the system's locale\n"
+    "                 (LC_ALL, LC_NUMERIC, LANG); an earlier CSVFILE is replaced\n"
+    "                 only once the new one is complete\n"
+    "  --help         show this help and exit\n"
     "\n"
-    "Exit status: 0 when the input was read, 1 when it could not be read, 2 on a usage error.\n";
+    "Exit status: 0 when the input was read (and CSVFILE written), 1 when the input\n"
+    "could not be read or CSVFILE not written, 2 on a usage error.\n";
 
 struct Options {
     std::optional<std::string> input; ///< absent or "-" for standard input
+    std::optional<std::string> csv;   ///< where to write the CSV file, if anywhere
     bool help = false;
 };
 
@@ -39,11 +49,20 @@ struct UsageProblem {
 std::variant<Options, UsageProblem> parse(std::span<const std::string_view> args) {
     Options options;
     bool only_files = false;
-    for (const std::string_view arg : args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
         if (!only_files && arg == "--") {
             only_files = true;
         } else if (!only_files && arg == "--help") {
             options.help = true;
+        } else if (!only_files && arg == "--csv") {
+            if (i + 1 == args.size()) {
+                return UsageProblem{"option --csv needs a file name"};
+            }
+            if (options.csv) {
+                return UsageProblem{"more than one --csv file"};
+            }
+            options.csv = std::string(args[++i]);
         } else if (!only_files && arg.size() > 1 && arg.front() == '-') {
             return UsageProblem{"unknown option " + std::string(arg)};
         } else if (options.input) {
@@ -121,6 +140,15 @@ ExitStatus run(std::span<const std::string_view> args, std::istream& in, std::os
         out << to_lf_lines(table.slot(k).Text) << '\n';
     }
     out.flush();
+
+    if (options.csv) {
+        const output::WriteResult written = output::Write_CSV(
+            table, QFile::decodeName(QByteArray::fromStdString(*options.csv)), QLocale::system());
+        if (!written.ok) {
+            err << Program << ": " << *options.csv << ": " << written.reason.toStdString() << '\n';
+            return ExitStatus::OutputError;
+        }
+    }
     return ExitStatus::Ok;
 }
 

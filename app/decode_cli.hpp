@@ -11,6 +11,7 @@ namespace orvane::cli {
 enum class ExitStatus : int {
     Ok = 0,
     InputError = 1,
+    OutputError = 1, ///< the CSV file could not be written
     UsageError = 2,
 };
 

@@ -1,10 +1,17 @@
+#include "beacon_decoder.hpp"
+#include "csv_writer.hpp"
 #include "decode_cli.hpp"
+#include "file_size_limit.hpp"
 
+#include <QLocale>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace orvane::cli {
@@ -76,8 +83,11 @@ TEST(DecodeCli, UnreadableFileNamesFileAndReason) {
 }
 
 TEST(DecodeCli, UsageErrors) {
-    for (const std::vector<std::string_view>& args :
-         {std::vector<std::string_view>{"--bogus"}, {"-x"}, {"a.txt", "b.txt"}}) {
+    for (const std::vector<std::string_view>& args : {std::vector<std::string_view>{"--bogus"},
+                                                      {"-x"},
+                                                      {"a.txt", "b.txt"},
+                                                      {"--csv"},
+                                                      {"--csv", "a.csv", "--csv", "b.csv"}}) {
         const CliRun r = run_cli(args);
         EXPECT_EQ(r.status, ExitStatus::UsageError);
         EXPECT_EQ(r.out, "");
@@ -89,6 +99,72 @@ TEST(DecodeCli, HelpGoesToStandardOutput) {
     const CliRun r = run_cli({"--help"});
     EXPECT_EQ(r.status, ExitStatus::Ok);
     EXPECT_EQ(r.out.rfind("usage: orvane-decode", 0), 0U);
+}
+
+/// A CSV file in a folder of its own, and the bytes the export must give.
+class CsvOptionTest : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("orvane_cli_csv_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        csv_ = (folder_ / "telemetry.csv").string();
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    static std::string expected_csv(const std::string& beacon_text) {
+        TLM_Table table;
+        Decode_Beacon(to_crlf_lines(beacon_text), table);
+        return output::csv_bytes(table, QLocale::system()).toStdString();
+    }
+    static std::string file_text(const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+
+    std::filesystem::path folder_;
+    std::string csv_;
+};
+
+TEST_F(CsvOptionTest, WritesTheCsvAndStillPrintsTheFrames) {
+    const std::string input = "t1 kcaj xa05\nT1AVZSXN1A\n";
+    const CliRun r = run_cli({"--csv", csv_}, input);
+    EXPECT_EQ(r.status, ExitStatus::Ok);
+    EXPECT_EQ(r.out, TwoFrames);
+    EXPECT_EQ(r.err, "");
+    const std::string csv = file_text(csv_);
+    EXPECT_EQ(csv, expected_csv(input));
+    EXPECT_EQ(csv.rfind("empty;Battery Voltage;", 0), 0U);
+    EXPECT_NE(csv.find("\r\n0;6"), std::string::npos);
+}
+
+TEST_F(CsvOptionTest, UnwritablePathNamesPathAndReason) {
+    std::ofstream(folder_ / "plain") << "not a folder";
+    const std::string target = (folder_ / "plain" / "telemetry.csv").string();
+    const CliRun r = run_cli({"--csv", target}, "T1KCAJXA05\n");
+    EXPECT_EQ(r.status, ExitStatus::OutputError);
+    EXPECT_EQ(static_cast<int>(r.status), 1);
+    EXPECT_EQ(r.err, "orvane-decode: " + target + ": " + std::strerror(ENOTDIR) + "\n");
+}
+
+TEST_F(CsvOptionTest, FailedWriteKeepsTheEarlierFile) {
+    ASSERT_EQ(run_cli({"--csv", csv_}, "T1KCAJXA05\n").status, ExitStatus::Ok);
+    const std::string earlier = file_text(csv_);
+    std::string many;
+    for (int i = 0; i < 100; ++i) {
+        many += "T1AVZSXN1A\n";
+    }
+    CliRun r;
+    {
+        const test::FileSizeLimit full_disk(1024);
+        ASSERT_TRUE(full_disk.active());
+        r = run_cli({"--csv", csv_}, many);
+    }
+    EXPECT_EQ(r.status, ExitStatus::OutputError);
+    EXPECT_EQ(r.err, "orvane-decode: " + csv_ + ": " + std::strerror(EFBIG) + "\n");
+    EXPECT_EQ(file_text(csv_), earlier);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1);
 }
 
 TEST(LineBreaks, LfBecomesCrLfAndBack) {
