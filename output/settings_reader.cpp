@@ -12,8 +12,6 @@ namespace orvane::output {
 
 namespace {
 
-const QString SettingsFileName = QStringLiteral("conf.ini");
-
 /// `folder` as an absolute, cleaned native path ending in the separator, the form
 /// `ImagePath` is used in: a plain prefix of file names.
 QString as_folder_prefix(const QString& folder) {

@@ -11,6 +11,9 @@ struct Settings {
     bool ScreenshotVisible = true; ///< whether the screenshot button "S" is shown
 };
 
+/// Name of the settings file.
+inline const QString SettingsFileName = QStringLiteral("conf.ini");
+
 /// Largest "conf.ini" that is read; a bigger file is not a settings file and leaves the defaults.
 inline constexpr qint64 SettingsFileLimit = 64 * 1024;
 
