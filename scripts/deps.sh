@@ -8,7 +8,7 @@ run_packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-charts-dev qt6-multimedia-dev qt6-svg-dev qt6-qpa-plugins
   libsndfile1-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-urw-base35
 )
 # What the test suite needs on top: GoogleTest, the headless display and the accessibility bus.
 test_packages=(

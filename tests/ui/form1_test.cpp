@@ -1,0 +1,454 @@
+// Drives the real main window headless: decoding on every edit, the frame browser, the chart,
+// the menu, the Info window, file loading and what a screen reader is told.
+#include "chart_model.hpp"
+#include "form1.hpp"
+#include "form2.hpp"
+#include "telemetry_chart.hpp"
+
+#include <QAccessible>
+#include <QAction>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <QUrl>
+#include <QValueAxis>
+
+using orvane::Quantity;
+using orvane::ui::Form1;
+using orvane::ui::Form2;
+using orvane::ui::TelemetryChart;
+
+namespace {
+
+// Three frames as a listener copies them: lower case and spaces, CR LF between lines.
+const QString ThreeFrames = QStringLiteral("t1 kcaj xa05\r\nT1AVZSXN1A\r\nT1 ZCBJ XB0Z\r\n");
+const QString FrameOneText = QStringLiteral("CW beacon: T1KCAJXA05\n"
+                                            "Battery Voltage: 6.9V .. 7.0V\n"
+                                            "System Current: 200-300 mA\n"
+                                            "Antenna Deployment: Side A-0\n"
+                                            "Battery Temperature: 20..25 C\n"
+                                            "Safe Mode trigger: none\n"
+                                            "Safe Mode Uptime: 5 min\n");
+
+QString many_frames(int frames) {
+    QString text;
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    for (int i = 0; i < frames; ++i) {
+        text += QStringLiteral("T1%1CAJXA%2\n")
+                    .arg(letters[i % 26])
+                    .arg(QString::number(i % 1296, 36).rightJustified(2, QLatin1Char('0')));
+    }
+    return text;
+}
+
+QString plain(QString text) {
+    return text.remove(QLatin1Char('\r'));
+}
+
+/// Closes the next message box and keeps its text.
+class MessageBoxCatcher {
+public:
+    MessageBoxCatcher() {
+        QTimer::singleShot(0, [this] { catch_box(); });
+    }
+    QString title;
+    QString text;
+
+private:
+    void catch_box() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            QTimer::singleShot(10, [this] { catch_box(); });
+            return;
+        }
+        title = box->windowTitle();
+        text = box->text();
+        box->accept();
+    }
+};
+
+} // namespace
+
+class Form1Test : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Form1> form;
+    QPlainTextEdit* Text2 = nullptr;
+    QPlainTextEdit* Text3 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QScrollBar* HScroll1 = nullptr;
+    QGroupBox* Frame8 = nullptr;
+    TelemetryChart* MSChart1 = nullptr;
+
+    QRadioButton* option(Quantity q) const {
+        return form->findChild<QRadioButton*>(
+            QStringLiteral("Option1_%1").arg(static_cast<int>(q)));
+    }
+    QAction* action(const char* name) const {
+        return form->findChild<QAction*>(QString::fromLatin1(name));
+    }
+    QList<double> bar_values() const {
+        QList<double> values;
+        if (QBarSet* bars = MSChart1->bars()) {
+            for (int i = 0; i < bars->count(); ++i) {
+                values.append(bars->at(i));
+            }
+        }
+        return values;
+    }
+    QStringList frame_axis_labels() const {
+        const auto axes = MSChart1->chart()->axes(Qt::Horizontal);
+        return qobject_cast<QCategoryAxis*>(axes.front())->categoriesLabels();
+    }
+    void paste(const QString& text) {
+        QApplication::clipboard()->setText(text);
+        Text2->paste();
+    }
+
+private slots:
+    void init() {
+        form = std::make_unique<Form1>();
+        Text2 = form->findChild<QPlainTextEdit*>(QStringLiteral("Text2"));
+        Text3 = form->findChild<QPlainTextEdit*>(QStringLiteral("Text3"));
+        Label2 = form->findChild<QLabel*>(QStringLiteral("Label2"));
+        Label3 = form->findChild<QLabel*>(QStringLiteral("Label3"));
+        HScroll1 = form->findChild<QScrollBar*>(QStringLiteral("HScroll1"));
+        Frame8 = form->findChild<QGroupBox*>(QStringLiteral("Frame8"));
+        MSChart1 = form->findChild<TelemetryChart*>(QStringLiteral("MSChart1"));
+        QVERIFY(Text2 && Text3 && Label2 && Label3 && HScroll1 && Frame8 && MSChart1);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void cleanup() { form.reset(); }
+
+    void window_has_the_designed_client_area_and_fixed_size() {
+        QCOMPARE(form->centralWidget()->size(), QSize(655, 573));
+        QCOMPARE(form->minimumSize(), form->maximumSize());
+        QCOMPARE(form->height(), form->menuBar()->height() + 573);
+        QCOMPARE(form->palette().color(QPalette::Window), QColor(240, 240, 240));
+        QVERIFY(!(form->windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(form->windowFlags() & Qt::WindowCloseButtonHint);
+        QCOMPARE(Text2->geometry(), QRect(8, 0, 377, 97));
+        QCOMPARE(Text3->geometry(), QRect(8, 104, 641, 145));
+        QCOMPARE(HScroll1->geometry(), QRect(576, 552, 73, 17));
+        QCOMPARE(form->windowTitle(),
+                 QStringLiteral("ORVANE-1 CW SAFE Mode Telemetry Decoder [QZ4KLM]"));
+    }
+
+    void only_four_quantities_can_be_picked() {
+        QStringList shown;
+        for (QRadioButton* button : form->findChildren<QRadioButton*>()) {
+            if (button->isVisible()) {
+                shown << button->text();
+                // A caption must fit its button.
+                QVERIFY2(button->sizeHint().width() <= button->width() + 2,
+                         qPrintable(button->text()));
+            }
+        }
+        QCOMPARE(shown,
+                 (QStringList{QStringLiteral("Battery Voltage"), QStringLiteral("System Current"),
+                              QStringLiteral("Battery temperature"), QStringLiteral("Uptime")}));
+        QVERIFY(option(Quantity::BatteryVoltage)->isChecked());
+    }
+
+    void nothing_decoded_shows_an_empty_browser() {
+        QVERIFY(!HScroll1->isEnabled());
+        QCOMPARE(Label2->text(), QStringLiteral("0/0"));
+        QVERIFY(Text3->toPlainText().isEmpty());
+        QCOMPARE(MSChart1->bars(), nullptr);
+        QVERIFY(Frame8->title().isEmpty());
+        QVERIFY(Label3->text().isEmpty());
+    }
+
+    void pasting_three_frames_shows_frame_one_and_three_voltage_bars() {
+        paste(ThreeFrames);
+        QCOMPARE(form->table().FrameCount(), 3);
+        QVERIFY(HScroll1->isEnabled());
+        QCOMPARE(HScroll1->minimum(), 1);
+        QCOMPARE(HScroll1->maximum(), 3);
+        QCOMPARE(Label2->text(), QStringLiteral("1/3"));
+        QCOMPARE(Text3->toPlainText(), FrameOneText);
+        QCOMPARE(bar_values(), (QList<double>{6.95, 5.5, 8.45}));
+        QCOMPARE(frame_axis_labels(),
+                 (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+        QCOMPARE(Frame8->title(), QStringLiteral("Battery Voltage"));
+        const auto axes = MSChart1->chart()->axes(Qt::Vertical);
+        auto* value_axis = qobject_cast<QValueAxis*>(axes.front());
+        QCOMPARE(value_axis->titleText(), QStringLiteral("V"));
+        QVERIFY(value_axis->min() <= 0 && value_axis->max() >= 8.45 && value_axis->max() <= 12);
+    }
+
+    void a_frame_typed_key_by_key_is_found_at_its_tenth_character() {
+        paste(ThreeFrames);
+        const QString typed = QStringLiteral("t1 lcak xa1a");
+        int characters = 0;
+        for (const QChar c : typed) {
+            QTest::keyClick(Text2, c.toLatin1());
+            if (c != QLatin1Char(' ')) {
+                ++characters;
+            }
+            QCOMPARE(form->table().FrameCount(), characters < 10 ? 3 : 4);
+        }
+        QCOMPARE(Label2->text(), QStringLiteral("1/4"));
+        QCOMPARE(bar_values().size(), 4);
+        QCOMPARE(bar_values().back(), 7.05);
+        // One more space changes no frame.
+        QTest::keyClick(Text2, ' ');
+        QCOMPARE(form->table().FrameCount(), 4);
+    }
+
+    void deleting_the_selected_last_frame_selects_the_new_last() {
+        paste(ThreeFrames);
+        HScroll1->setValue(3);
+        QCOMPARE(Label2->text(), QStringLiteral("3/3"));
+        QTextCursor cursor(Text2->document()->findBlockByNumber(2));
+        cursor.select(QTextCursor::BlockUnderCursor);
+        cursor.removeSelectedText();
+        QCOMPARE(form->table().FrameCount(), 2);
+        QCOMPARE(HScroll1->maximum(), 2);
+        QCOMPARE(Label2->text(), QStringLiteral("2/2"));
+        QVERIFY(Text3->toPlainText().startsWith(QStringLiteral("CW beacon: T1AVZSXN1A\n")));
+        QCOMPARE(bar_values(), (QList<double>{6.95, 5.5}));
+    }
+
+    void the_chart_follows_the_selected_quantity_across_edits() {
+        paste(ThreeFrames);
+        QTest::mouseClick(option(Quantity::Uptime), Qt::LeftButton, {}, QPoint(6, 6));
+        QVERIFY(option(Quantity::Uptime)->isChecked());
+        QCOMPARE(Frame8->title(), QStringLiteral("Uptime"));
+        QCOMPARE(bar_values(), (QList<double>{5, 46, 35}));
+        QCOMPARE(MSChart1->data().quantity, Quantity::Uptime);
+
+        paste(QStringLiteral("T1KCAJXA10\r\n"));
+        QVERIFY(option(Quantity::Uptime)->isChecked());
+        QCOMPARE(Frame8->title(), QStringLiteral("Uptime"));
+        QCOMPARE(bar_values(), (QList<double>{5, 46, 35, 36}));
+
+        // Keyboard selection within the group redraws as well.
+        option(Quantity::BatteryTemperature)->setFocus();
+        QTest::keyClick(option(Quantity::BatteryTemperature), Qt::Key_Space);
+        QCOMPARE(Frame8->title(), QStringLiteral("Battery temperature"));
+        QCOMPARE(bar_values(), (QList<double>{22.5, 0, 22.5, 22.5}));
+    }
+
+    void a_decode_without_frames_empties_the_browser_and_keeps_the_caption() {
+        paste(ThreeFrames);
+        Text2->setPlainText(QStringLiteral("QSB, 73 de QZ4KLM\nT1KCAJXA0"));
+        QCOMPARE(form->table().FrameCount(), 0);
+        QVERIFY(!HScroll1->isEnabled());
+        QCOMPARE(Label2->text(), QStringLiteral("0/0"));
+        QVERIFY(Text3->toPlainText().isEmpty());
+        QCOMPARE(MSChart1->bars(), nullptr);
+        QCOMPARE(Frame8->title(), QStringLiteral("Battery Voltage"));
+        // Frames coming back are shown again from the start.
+        Text2->setPlainText(QStringLiteral("T1KCAJXA05"));
+        QCOMPARE(Label2->text(), QStringLiteral("1/1"));
+        QCOMPARE(Text3->toPlainText(), FrameOneText);
+    }
+
+    void lines_end_at_every_break_the_user_sees() {
+        // LF, CR LF and a lone CR each end a line in the box, so each line is a frame.
+        paste(QStringLiteral("T1KCAJXA05\nT1KCAJXA06\r\nT1KCAJXA07\rT1KCAJXA08"));
+        QCOMPARE(form->table().FrameCount(), 4);
+    }
+
+    void ten_thousand_frames_can_all_be_browsed() {
+        Text2->setPlainText(many_frames(10000));
+        QCOMPARE(HScroll1->maximum(), 10000);
+        QCOMPARE(Label2->text(), QStringLiteral("1/10000"));
+        QTest::keyClick(HScroll1, Qt::Key_End);
+        QCOMPARE(Label2->text(), QStringLiteral("10000/10000"));
+        QVERIFY(Text3->toPlainText().startsWith(QStringLiteral("CW beacon: T1PCAJXA")));
+        // The position stays readable beside the status line and the scroll bar.
+        QVERIFY(Label2->width() >= Label2->fontMetrics().horizontalAdvance(Label2->text()));
+        QVERIFY(Label2->geometry().right() < HScroll1->geometry().left());
+        QVERIFY(Label3->geometry().right() < Label2->geometry().left());
+        QCOMPARE(MSChart1->bars()->count(), 10000);
+        const QStringList labels = frame_axis_labels();
+        QVERIFY2(labels.size() >= 3 && labels.size() <= 15, qPrintable(labels.join(' ')));
+        QCOMPARE(labels.back(), QStringLiteral("10000"));
+    }
+
+    void exit_closes_the_window_and_an_open_info_window_keeps_running() {
+        // The program's own event loop decides when the last window has gone.
+        QSignalSpy last_window(qApp, &QGuiApplication::lastWindowClosed);
+        action("MnuInfo")->trigger();
+        QPointer<Form2> info = form->info_window();
+        QVERIFY(info && info->isVisible());
+        bool running_after_exit = false;
+        bool timed_out = false;
+        QTimer::singleShot(0, this, [&] { action("MnuExit")->trigger(); });
+        QTimer::singleShot(100, this, [&] {
+            running_after_exit =
+                !form->isVisible() && info && info->isVisible() && last_window.count() == 0;
+            info->close();
+        });
+        QTimer::singleShot(5000, this, [&] {
+            timed_out = true;
+            QApplication::quit();
+        });
+        QApplication::exec();
+        QVERIFY(running_after_exit);
+        QVERIFY(!timed_out);
+        QCOMPARE(last_window.count(), 1);
+        QTRY_VERIFY(info.isNull());
+    }
+
+    void choosing_info_twice_shows_one_window() {
+        action("MnuInfo")->trigger();
+        Form2* first = form->info_window();
+        action("MnuInfo")->trigger();
+        QCOMPARE(form->info_window(), first);
+        int shown = 0;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            shown += qobject_cast<Form2*>(window) != nullptr;
+        }
+        QCOMPARE(shown, 1);
+    }
+
+    void the_info_window_shows_name_callsign_and_version() {
+        action("MnuInfo")->trigger();
+        Form2* info = form->info_window();
+        QCOMPARE(info->windowTitle(), QStringLiteral(" Info"));
+        QCOMPARE(info->size(), QSize(433, 200));
+        QCOMPARE(info->palette().color(QPalette::Window), QColor(Qt::white));
+        const auto text_of = [&](const char* name) {
+            return info->findChild<QLabel*>(QString::fromLatin1(name))->text();
+        };
+        QCOMPARE(text_of("Label2"), QStringLiteral("Version Ver. 1.0    (September 24, 2014)"));
+        QCOMPARE(text_of("Label1"), QStringLiteral("ORVANE CW SAFE Mode Telemetry Decoder"));
+        QCOMPARE(text_of("Label8"), QStringLiteral("QZ4KLM"));
+        QCOMPARE(text_of("Label6"), QStringLiteral("Homepage:"));
+        QCOMPARE(text_of("Label7"), QStringLiteral("e-mail:"));
+        for (QLabel* label : info->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty()) {
+                QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(),
+                         qPrintable(label->text()));
+            }
+        }
+        QVERIFY(!info->findChild<QLabel*>(QStringLiteral("Image1"))->pixmap().isNull());
+    }
+
+    void the_menu_names_its_items_and_keys() {
+        QCOMPARE(action("MnuExit")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+        QCOMPARE(action("MnuOpen")->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+        QStringList menus;
+        for (QAction* item : form->menuBar()->actions()) {
+            menus << item->iconText();
+        }
+        QCOMPARE(menus, (QStringList{QStringLiteral("File"), QStringLiteral("TLM File"),
+                                     QStringLiteral("Info")}));
+        QCOMPARE(action("WriteCSVFile")->iconText(), QStringLiteral("Write CSV File"));
+        QCOMPARE(action("MnuExit")->iconText(), QStringLiteral("Exit"));
+    }
+
+    void screen_readers_hear_names_and_descriptions() {
+        paste(ThreeFrames);
+        const auto name = [](QObject* object) {
+            return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name);
+        };
+        const auto description = [](QObject* object) {
+            return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Description);
+        };
+        QCOMPARE(name(Text2), QStringLiteral("Beacon text"));
+        QCOMPARE(name(Text3), QStringLiteral("Decoded frame"));
+        QCOMPARE(name(HScroll1), QStringLiteral("Frame selector"));
+        QCOMPARE(name(MSChart1), QStringLiteral("Telemetry chart"));
+        QCOMPARE(description(MSChart1),
+                 QStringLiteral("Battery Voltage of 3 frames, 5.5 V to 8.45 V"));
+        QCOMPARE(name(option(Quantity::Uptime)), QStringLiteral("Uptime"));
+        QCOMPARE(name(Label2), QStringLiteral("1/3"));
+        QCOMPARE(description(Label2), QStringLiteral("Frame position"));
+        QCOMPARE(description(Label3), QStringLiteral("Status"));
+        QCOMPARE(name(form->findChild<QPushButton*>(QStringLiteral("Command1"))),
+                 QStringLiteral("S"));
+    }
+
+    void tab_visits_every_control_in_order_from_the_input() {
+        paste(ThreeFrames);
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QCOMPARE(QApplication::focusWidget(), Text2);
+        QStringList visited;
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, (QStringList{QStringLiteral("Option1_1"), QStringLiteral("Text3"),
+                                       QStringLiteral("MSChart1"), QStringLiteral("HScroll1"),
+                                       QStringLiteral("Command1"), QStringLiteral("Text2")}));
+        // Tab never went into the beacon text.
+        QVERIFY(!Text2->toPlainText().contains(QLatin1Char('\t')));
+    }
+
+    void opening_a_file_decodes_it_and_undo_brings_back_the_old_text() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("log.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\xEF\xBB\xBFt1 kcaj xa05\r\nQSB\r\nT1AVZSXN1A\r\n");
+        file.close();
+        Text2->setPlainText(QStringLiteral("T1ZCBJXB0Z"));
+        QVERIFY(form->load_file(path));
+        QCOMPARE(form->table().FrameCount(), 2);
+        QCOMPARE(Text3->toPlainText(), FrameOneText);
+        Text2->undo();
+        QCOMPARE(Text2->toPlainText(), QStringLiteral("T1ZCBJXB0Z"));
+    }
+
+    void a_file_that_cannot_be_read_is_named_and_the_text_stays() {
+        paste(ThreeFrames);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("missing.txt"));
+        MessageBoxCatcher box;
+        QVERIFY(!form->load_file(path));
+        QCOMPARE(box.title, QStringLiteral("Error"));
+        QVERIFY2(box.text.contains(QDir::toNativeSeparators(path)), qPrintable(box.text));
+        QVERIFY2(box.text.contains(QStringLiteral("No such file")), qPrintable(box.text));
+        QCOMPARE(plain(Text2->toPlainText()), plain(ThreeFrames).chopped(0));
+        QCOMPARE(form->table().FrameCount(), 3);
+    }
+
+    void dropping_a_file_on_the_window_loads_it() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("dropped.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("T1AVZSXN1A\nT1KCAJXA05\n");
+        file.close();
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        mime.setText(path);
+        QWidget* target = Text2->viewport();
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        QCOMPARE(form->table().FrameCount(), 2);
+        // The file's text, not its name, went into the box.
+        QVERIFY(!Text2->toPlainText().contains(path));
+        QCOMPARE(Label2->text(), QStringLiteral("1/2"));
+    }
+};
+
+QTEST_MAIN(Form1Test)
+#include "form1_test.moc"

@@ -1,0 +1,239 @@
+// The window's logic without a window: input text, frame browser, chart model, layout rules,
+// start-up check and file reading.
+#include "beacon_decoder.hpp"
+#include "beacon_text.hpp"
+#include "chart_model.hpp"
+#include "display_check.hpp"
+#include "form1_layout.hpp"
+#include "frame_browser.hpp"
+#include "text_file.hpp"
+
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace orvane;
+using namespace orvane::ui;
+
+namespace {
+
+struct TextCase {
+    std::u16string input;
+    std::string expected;
+};
+
+class BeaconText : public testing::TestWithParam<TextCase> {};
+
+TEST_P(BeaconText, EveryLineBreakBecomesCrLfAndTextUtf8) {
+    const TextCase& c = GetParam();
+    const QString input =
+        QString::fromUtf16(c.input.data(), static_cast<qsizetype>(c.input.size()));
+    EXPECT_EQ(beacon_text_utf8(input), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BeaconText,
+    testing::Values(TextCase{u"", ""}, TextCase{u"T1KCAJXA05", "T1KCAJXA05"},
+                    TextCase{u"a\nb\n", "a\r\nb\r\n"}, TextCase{u"\n\n", "\r\n\r\n"},
+                    TextCase{u"\u00e9\u20ac", "\xC3\xA9\xE2\x82\xAC"},
+                    TextCase{u"\U0001F4E1", "\xF0\x9F\x93\xA1"},
+                    TextCase{std::u16string(1, char16_t(0xD83D)) + u"x", "\xEF\xBF\xBDx"},
+                    TextCase{std::u16string(1, char16_t(0xDC00)), "\xEF\xBF\xBD"}));
+
+TEST(BeaconText, DecodesLikeTheFileItCameFrom) {
+    TLM_Table table;
+    Decode_Beacon(beacon_text_utf8(u"t1 kcaj xa05\nnoise\nT1AVZSXN1A"), table);
+    ASSERT_EQ(table.FrameCount(), 2);
+    EXPECT_EQ(table.slot(2).value(Quantity::Uptime), 46);
+}
+
+struct BrowseCase {
+    int frames;
+    int selected;
+    bool enabled;
+    int maximum;
+    int value;
+    const char* position;
+};
+
+class Browse : public testing::TestWithParam<BrowseCase> {};
+
+TEST_P(Browse, KeepsTheSelectionWithinTheFrames) {
+    const BrowseCase& c = GetParam();
+    const BrowserView view = browse(c.frames, c.selected);
+    EXPECT_EQ(view.enabled, c.enabled);
+    EXPECT_EQ(view.has_frame, c.enabled);
+    EXPECT_EQ(view.minimum, 1);
+    EXPECT_EQ(view.maximum, c.maximum);
+    EXPECT_EQ(view.value, c.value);
+    EXPECT_EQ(view.position.toStdString(), c.position);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Browse,
+    testing::Values(BrowseCase{0, 1, false, 1, 1, "0/0"}, BrowseCase{0, 7, false, 1, 1, "0/0"},
+                    BrowseCase{3, 1, true, 3, 1, "1/3"}, BrowseCase{2, 3, true, 2, 2, "2/2"},
+                    BrowseCase{12, 0, true, 12, 1, "1/12"},
+                    BrowseCase{100000, 100000, true, 100000, 100000, "100000/100000"}));
+
+TEST(ChartData, OneBarPerFrameInFrameOrder) {
+    TLM_Table table;
+    Decode_Beacon("T1ACAJXA05\r\nT1BCAJXA05\r\nT1ZCAJXA05\r\nT1KCAJXA05\r\nT1KCAJXA05", table);
+    const ChartData data = chart_data(table, Quantity::BatteryVoltage);
+    EXPECT_EQ(data.values, (std::vector<double>{5.5, 6.05, 8.45, 6.95, 6.95}));
+    EXPECT_EQ(data.quantity, Quantity::BatteryVoltage);
+
+    Decode_Beacon("T1ACAJXA05\r\nT1BCAJXA1A", table);
+    EXPECT_EQ(chart_data(table, Quantity::Uptime).values, (std::vector<double>{5, 46}));
+    EXPECT_TRUE(chart_data(TLM_Table{}, Quantity::Uptime).values.empty());
+}
+
+struct ScaleCase {
+    double low;
+    double high;
+    ValueScale expected;
+};
+
+class Scale : public testing::TestWithParam<ScaleCase> {};
+
+TEST_P(Scale, HoldsTheDataAndZeroInRoundSteps) {
+    const ScaleCase& c = GetParam();
+    const ValueScale scale = value_scale(c.low, c.high);
+    EXPECT_DOUBLE_EQ(scale.minimum, c.expected.minimum);
+    EXPECT_DOUBLE_EQ(scale.maximum, c.expected.maximum);
+    EXPECT_DOUBLE_EQ(scale.step, c.expected.step);
+    EXPECT_LE(scale.minimum, std::min(c.low, 0.0));
+    EXPECT_GE(scale.maximum, std::max(c.high, 0.0));
+    EXPECT_GE(scale.tick_count(), 2);
+    EXPECT_LE(scale.tick_count(), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Scale,
+                         testing::Values(ScaleCase{5.5, 8.45, {0, 10, 2}},
+                                         ScaleCase{50, 2050, {0, 2500, 500}},
+                                         ScaleCase{-25, 65, {-40, 80, 20}},
+                                         ScaleCase{-25, -2.5, {-25, 0, 5}},
+                                         ScaleCase{0, 1295, {0, 1500, 500}},
+                                         ScaleCase{5, 5, {0, 5, 1}}, ScaleCase{0, 0, {0, 1, 0.2}}));
+
+TEST(LabelledFrames, EveryFrameWhileTheyFit) {
+    EXPECT_EQ(labelled_frames(3, 40), (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(labelled_frames(0, 40).empty());
+    EXPECT_EQ(labelled_frames(100, 11),
+              (std::vector<int>{1, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+    EXPECT_EQ(labelled_frames(12, 8), (std::vector<int>{2, 4, 6, 8, 10, 12}));
+}
+
+TEST(LabelledFrames, NeverMoreThanFitAtAnyCount) {
+    for (const int frames : {1, 7, 41, 99, 100, 101, 999, 1000, 4321, 10000, 100000, 2000000}) {
+        for (const int fit : {2, 3, 5, 8, 13, 40}) {
+            const std::vector<int> labels = labelled_frames(frames, fit);
+            ASSERT_FALSE(labels.empty()) << frames << " " << fit;
+            EXPECT_LE(static_cast<int>(labels.size()), fit) << frames << " " << fit;
+            EXPECT_GE(labels.front(), 1);
+            EXPECT_LE(labels.back(), frames);
+            EXPECT_TRUE(std::is_sorted(labels.begin(), labels.end()));
+            EXPECT_EQ(std::adjacent_find(labels.begin(), labels.end()), labels.end());
+        }
+    }
+}
+
+TEST(ChartTexts, NumbersFollowTheLocaleWithoutGroupSeparators) {
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(bar_tooltip(3, 6.95, Quantity::BatteryVoltage, german).toStdString(),
+              "Frame 3: 6,95 V");
+    EXPECT_EQ(bar_tooltip(12, 1295, Quantity::Uptime, english).toStdString(), "Frame 12: 1295 min");
+    EXPECT_EQ(bar_tooltip(1, -17.5, Quantity::BatteryTemperature, english).toStdString(),
+              "Frame 1: -17.5 \u00b0C");
+    ChartData data;
+    data.quantity = Quantity::SystemCurrent;
+    EXPECT_EQ(chart_summary(data, english).toStdString(), "No frames");
+    data.values = {250};
+    EXPECT_EQ(chart_summary(data, english).toStdString(),
+              "System Current of 1 frame, 250 mA to 250 mA");
+}
+
+TEST(Form1Layout, PositionLabelGrowsLeftAndTheStatusLineGivesWay) {
+    namespace layout = form1_layout;
+    EXPECT_EQ(layout::position_label_rect(20), layout::Label2);
+    const QRect wide = layout::position_label_rect(70);
+    EXPECT_EQ(wide.width(), 70);
+    EXPECT_EQ(wide.right(), layout::Label2.right());
+    const QRect status = layout::status_label_rect(wide);
+    EXPECT_EQ(status.left(), layout::Label3.left());
+    EXPECT_LT(status.right(), wide.left());
+    EXPECT_EQ(wide.left() - status.right() - 1, layout::Label2.left() - layout::Label3.right() - 1);
+}
+
+TEST(DisplayCheck, FindsAnyWayToAWindowSystem) {
+    const std::vector<std::pair<std::map<std::string, std::string>, bool>> cases = {
+        {{}, false},
+        {{{"DISPLAY", ""}}, false},
+        {{{"DISPLAY", ":99"}}, true},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}}, true},
+        {{{"QT_QPA_PLATFORM", "offscreen"}}, true},
+        {{{"HOME", "/root"}}, false},
+    };
+    for (const auto& [variables, expected] : cases) {
+        const Environment environment = [&variables](const char* name) -> const char* {
+            const auto found = variables.find(name);
+            return found == variables.end() ? nullptr : found->second.c_str();
+        };
+        EXPECT_EQ(has_display(environment), expected);
+    }
+    const std::string message = no_display_message("build/app/orvane-decoder");
+    EXPECT_NE(message.find("no display"), std::string::npos);
+    EXPECT_NE(message.find("xvfb-run -a build/app/orvane-decoder"), std::string::npos);
+}
+
+class TextFileTest : public testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString write(const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+};
+
+TEST_F(TextFileTest, ReadsUtf8AndByteOrderMarkedUtf16) {
+    const TextFile utf8 = read_text_file(write("a.txt", "t1 kcaj xa05\r\n\xC3\xA9"));
+    ASSERT_TRUE(utf8.ok);
+    EXPECT_EQ(utf8.text, QStringLiteral("t1 kcaj xa05\r\n\u00e9"));
+    const TextFile utf16 = read_text_file(write("b.txt", QByteArray("\xFF\xFET\0001\0", 6)));
+    ASSERT_TRUE(utf16.ok);
+    EXPECT_EQ(utf16.text, QStringLiteral("T1"));
+}
+
+TEST_F(TextFileTest, SaysWhyAFileCannotBeRead) {
+    const TextFile missing = read_text_file(dir.filePath(QStringLiteral("none.txt")));
+    EXPECT_FALSE(missing.ok);
+    EXPECT_FALSE(missing.error.isEmpty());
+    const TextFile folder = read_text_file(dir.path());
+    EXPECT_FALSE(folder.ok);
+    EXPECT_TRUE(folder.error.contains(QStringLiteral("folder")));
+}
+
+TEST(DroppedFile, OnlyOneLocalFile) {
+    QMimeData one;
+    one.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/log.txt"))});
+    EXPECT_EQ(dropped_file(one), QStringLiteral("/tmp/log.txt"));
+    QMimeData remote;
+    remote.setUrls({QUrl(QStringLiteral("https://example.org/log.txt"))});
+    EXPECT_TRUE(dropped_file(remote).isEmpty());
+    QMimeData two;
+    two.setUrls(
+        {QUrl::fromLocalFile(QStringLiteral("/a")), QUrl::fromLocalFile(QStringLiteral("/b"))});
+    EXPECT_TRUE(dropped_file(two).isEmpty());
+    QMimeData text;
+    text.setText(QStringLiteral("T1KCAJXA05"));
+    EXPECT_TRUE(dropped_file(text).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,357 @@
+#include "form1.hpp"
+
+#include "beacon_decoder.hpp"
+#include "beacon_text.hpp"
+#include "chart_model.hpp"
+#include "form1_layout.hpp"
+#include "form2.hpp"
+#include "form_fonts.hpp"
+#include "frame_browser.hpp"
+#include "resources.hpp"
+#include "telemetry_chart.hpp"
+#include "text_file.hpp"
+
+#include <QButtonGroup>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <array>
+#include <utility>
+
+namespace orvane::ui {
+
+namespace layout = form1_layout;
+
+namespace {
+
+const QColor Background(240, 240, 240);
+
+QString caption_text(Quantity quantity) {
+    const std::string_view caption = caption_of(quantity);
+    return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+}
+
+struct SelectorButton {
+    Quantity quantity;
+    QRect place;
+};
+
+// In element order; the elements without a place in the client area are never shown.
+constexpr std::array<SelectorButton, QuantityCount> SelectorButtons{{
+    {Quantity::Empty, layout::OptionEmpty},
+    {Quantity::BatteryVoltage, layout::OptionBatteryVoltage},
+    {Quantity::SystemCurrent, layout::OptionSystemCurrent},
+    {Quantity::SolarPanelCurrent, layout::OptionSolarPanelCurrent},
+    {Quantity::BatteryTemperature, layout::OptionBatteryTemperature},
+    {Quantity::RadioTemperature, layout::OptionRadioTemperature},
+    {Quantity::Uptime, layout::OptionUptime},
+}};
+
+bool inside_client_area(const QRect& place) {
+    return QRect(QPoint(0, 0), layout::ClientArea).contains(place);
+}
+
+} // namespace
+
+Form1::Form1(QString program_folder)
+    : QMainWindow(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                               Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::WindowCloseButtonHint),
+      program_folder_(std::move(program_folder)) {
+    init_resources();
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("ORVANE-1 CW SAFE Mode Telemetry Decoder [QZ4KLM]"));
+    setWindowIcon(QIcon(QStringLiteral(":/orvane/icon.svg")));
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, Background);
+    colours.setColor(QPalette::Button, Background);
+    setPalette(colours);
+    setFont(sans_serif_font(8.25));
+    setAcceptDrops(true);
+
+    create_controls();
+    create_menu();
+    set_tab_order();
+    // The window is as large as the menu bar and the designed client area, and no larger.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    Show_Frame();
+    Text2->setFocus();
+}
+
+Form1::~Form1() {
+    delete form2_;
+}
+
+Form2* Form1::info_window() const {
+    return form2_;
+}
+
+void Form1::create_controls() {
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("ClientArea"));
+    client_->setFixedSize(layout::ClientArea);
+    setCentralWidget(client_);
+
+    Text2 = new QPlainTextEdit(client_);
+    Text2->setObjectName(QStringLiteral("Text2"));
+    Text2->setGeometry(layout::Text2);
+    Text2->setFont(courier_font(8.25, true));
+    Text2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text2->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Tab moves on: a tab character inside a beacon line would only spoil the frame.
+    Text2->setTabChangesFocus(true);
+    Text2->setAccessibleName(QStringLiteral("Beacon text"));
+    Text2->viewport()->installEventFilter(this);
+
+    Option1 = new QButtonGroup(this);
+    for (const SelectorButton& element : SelectorButtons) {
+        auto* button = new QRadioButton(caption_text(element.quantity), client_);
+        button->setObjectName(QStringLiteral("Option1_%1").arg(index_of(element.quantity)));
+        button->setGeometry(element.place);
+        button->setVisible(inside_client_area(element.place));
+        Option1->addButton(button, static_cast<int>(index_of(element.quantity)));
+    }
+    Option1->button(static_cast<int>(index_of(Quantity::BatteryVoltage)))->setChecked(true);
+
+    Text3 = new QPlainTextEdit(client_);
+    Text3->setObjectName(QStringLiteral("Text3"));
+    Text3->setGeometry(layout::Text3);
+    Text3->setFont(courier_font(9));
+    Text3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Text3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Text3->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Text3->setTabChangesFocus(true);
+    Text3->setAccessibleName(QStringLiteral("Decoded frame"));
+    Text3->viewport()->installEventFilter(this);
+
+    Frame8 = new QGroupBox(client_);
+    Frame8->setObjectName(QStringLiteral("Frame8"));
+    Frame8->setGeometry(layout::Frame8);
+    Frame8->setFont(sans_serif_font(8.25, true));
+    QPalette black = Frame8->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    Frame8->setPalette(black);
+
+    MSChart1 = new TelemetryChart(Frame8);
+    MSChart1->setObjectName(QStringLiteral("MSChart1"));
+    MSChart1->setGeometry(layout::MSChart1);
+    MSChart1->setFont(sans_serif_font(8.25));
+    MSChart1->setAccessibleName(QStringLiteral("Telemetry chart"));
+    MSChart1->setAccessibleDescription(QStringLiteral("No frames"));
+
+    Command1 = new QPushButton(QStringLiteral("S"), client_);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setGeometry(layout::Command1);
+    Command1->setAccessibleDescription(QStringLiteral("Save a picture of the window"));
+
+    Label3 = new QLabel(client_);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setGeometry(layout::Label3);
+    Label3->setAccessibleDescription(QStringLiteral("Status"));
+
+    Label2 = new QLabel(client_);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(layout::Label2);
+    Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label2->setAccessibleDescription(QStringLiteral("Frame position"));
+
+    HScroll1 = new QScrollBar(Qt::Horizontal, client_);
+    HScroll1->setObjectName(QStringLiteral("HScroll1"));
+    HScroll1->setGeometry(layout::HScroll1);
+    HScroll1->setRange(1, 1);
+    HScroll1->setValue(1);
+    HScroll1->setEnabled(false);
+    HScroll1->setFocusPolicy(Qt::StrongFocus);
+    HScroll1->setAccessibleName(QStringLiteral("Frame selector"));
+
+    connect(Text2, &QPlainTextEdit::textChanged, this, &Form1::Text2_Change);
+    connect(HScroll1, &QScrollBar::valueChanged, this, &Form1::HScroll1_Change);
+    connect(Option1, &QButtonGroup::idToggled, this, &Form1::Option1_Click);
+}
+
+void Form1::create_menu() {
+    QMenu* MnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    MnuFile->setObjectName(QStringLiteral("MnuFile"));
+    MnuOpen = MnuFile->addAction(QStringLiteral("&Open\u2026"));
+    MnuOpen->setObjectName(QStringLiteral("MnuOpen"));
+    MnuOpen->setShortcut(QKeySequence::Open);
+    MnuFile->addSeparator();
+    MnuExit = MnuFile->addAction(QStringLiteral("E&xit"));
+    MnuExit->setObjectName(QStringLiteral("MnuExit"));
+    MnuExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    QMenu* MnuTLMFile = menuBar()->addMenu(QStringLiteral("&TLM File"));
+    MnuTLMFile->setObjectName(QStringLiteral("MnuTLMFile"));
+    WriteCSVFile = MnuTLMFile->addAction(QStringLiteral("&Write CSV File"));
+    WriteCSVFile->setObjectName(QStringLiteral("WriteCSVFile"));
+    WriteCSVFile->setEnabled(false);
+
+    MnuInfo = menuBar()->addAction(QStringLiteral("&Info"));
+    MnuInfo->setObjectName(QStringLiteral("MnuInfo"));
+
+    connect(MnuOpen, &QAction::triggered, this, &Form1::MnuOpen_Click);
+    connect(MnuExit, &QAction::triggered, this, &Form1::MnuExit_Click);
+    connect(MnuInfo, &QAction::triggered, this, &Form1::MnuInfo_Click);
+}
+
+void Form1::set_tab_order() {
+    QWidget* previous = Text2;
+    const auto then = [&](QWidget* next) {
+        setTabOrder(previous, next);
+        previous = next;
+    };
+    for (const SelectorButton& element : SelectorButtons) {
+        if (inside_client_area(element.place)) {
+            then(Option1->button(static_cast<int>(index_of(element.quantity))));
+        }
+    }
+    then(Text3);
+    then(MSChart1);
+    then(HScroll1);
+    then(Command1);
+}
+
+Quantity Form1::selected_quantity() const {
+    return static_cast<Quantity>(Option1->checkedId());
+}
+
+void Form1::Text2_Change() {
+    const DecodeOutcome outcome = Decode_Beacon(beacon_text_utf8(Text2->toPlainText()), table_);
+    const BrowserView view = browse(table_.FrameCount(), HScroll1->value());
+    HScroll1->setEnabled(view.enabled);
+    // The value follows the new range, and its change shows the frame as usual.
+    HScroll1->setRange(view.minimum, view.maximum);
+    HScroll1->setPageStep(std::max(1, view.maximum / 10));
+    Show_Frame();
+    if (outcome.frames_changed) {
+        Draw_Chart(selected_quantity());
+    }
+}
+
+void Form1::HScroll1_Change() {
+    Show_Frame();
+}
+
+void Form1::Option1_Click(int index, bool checked) {
+    if (checked) {
+        Draw_Chart(static_cast<Quantity>(index));
+    }
+}
+
+void Form1::Show_Frame() {
+    const BrowserView view = browse(table_.FrameCount(), HScroll1->value());
+    if (Label2->text() != view.position) {
+        Label2->setText(view.position);
+        const int width = Label2->fontMetrics().horizontalAdvance(view.position) + 2;
+        const QRect position = layout::position_label_rect(width);
+        Label2->setGeometry(position);
+        Label3->setGeometry(layout::status_label_rect(position));
+    }
+    QString frame;
+    if (view.has_frame) {
+        const std::string& text = table_.slot(view.value).Text;
+        frame = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    }
+    // The user may have typed into the decoded frame; it is never read back, only replaced.
+    if (frame != shown_frame_ || Text3->document()->isModified()) {
+        shown_frame_ = frame;
+        Text3->setPlainText(frame);
+        Text3->document()->setModified(false);
+    }
+}
+
+void Form1::Draw_Chart(Quantity quantity) {
+    // Without frames the frame keeps its caption and the chart shows no bars.
+    if (table_.FrameCount() >= 1) {
+        Frame8->setTitle(caption_text(quantity));
+    }
+    MSChart1->show_data(chart_data(table_, quantity));
+}
+
+bool Form1::load_file(const QString& path) {
+    const TextFile file = read_text_file(path);
+    if (!file.ok) {
+        show_error(QStringLiteral("%1 could not be read:\n%2")
+                       .arg(QDir::toNativeSeparators(path), file.error));
+        return false;
+    }
+    // Replaced through the cursor, so that Undo brings back what the box held before.
+    QTextCursor cursor(Text2->document());
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(file.text);
+    Text2->moveCursor(QTextCursor::Start);
+    return true;
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    // The text boxes would insert a dropped file's name; the window loads the file instead.
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+        event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (drop->mimeData() != nullptr && !dropped_file(*drop->mimeData()).isEmpty()) {
+            if (event->type() == QEvent::Drop) {
+                dropEvent(drop);
+            } else {
+                drop->acceptProposedAction();
+            }
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData() != nullptr && !dropped_file(*event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void Form1::dropEvent(QDropEvent* event) {
+    const QString path = event->mimeData() ? dropped_file(*event->mimeData()) : QString();
+    if (path.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    load_file(path);
+}
+
+void Form1::MnuOpen_Click() {
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Open beacon log"), program_folder_,
+                                     QStringLiteral("Text files (*.txt *.log);;All files (*)"));
+    if (!path.isEmpty()) {
+        load_file(path);
+    }
+}
+
+void Form1::MnuExit_Click() {
+    close();
+}
+
+void Form1::MnuInfo_Click() {
+    if (form2_ == nullptr) {
+        form2_ = new Form2;
+        form2_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    form2_->show();
+    form2_->raise();
+    form2_->activateWindow();
+}
+
+void Form1::show_error(const QString& text) {
+    QMessageBox::warning(this, QStringLiteral("Error"), text);
+}
+
+} // namespace orvane::ui

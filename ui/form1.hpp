@@ -1,0 +1,88 @@
+#pragma once
+
+#include "frame_table.hpp"
+#include "quantity.hpp"
+
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QPointer>
+
+class QAction;
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollBar;
+
+namespace orvane::ui {
+
+class Form2;
+class TelemetryChart;
+
+/// The main window: beacon input, frame browser, quantity selector, chart and status line.
+class Form1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    /// `program_folder` holds the settings and the CSV file; the executable's folder by default.
+    explicit Form1(QString program_folder = QCoreApplication::applicationDirPath());
+    ~Form1() override;
+
+    /// The decoded frames.
+    const TLM_Table& table() const { return table_; }
+
+    /// The program folder this window works in.
+    const QString& program_folder() const { return program_folder_; }
+
+    /// Replaces the input text with the text of `path`, decoded like a paste; on failure the
+    /// user is told why and the input keeps what it held. True when the file was loaded.
+    bool load_file(const QString& path);
+
+    /// The Info window while it is open.
+    Form2* info_window() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void create_controls();
+    void create_menu();
+    void set_tab_order();
+
+    void Text2_Change();
+    void HScroll1_Change();
+    void Option1_Click(int index, bool checked);
+    void Show_Frame();
+    void Draw_Chart(Quantity quantity);
+    void MnuOpen_Click();
+    void MnuExit_Click();
+    void MnuInfo_Click();
+
+    Quantity selected_quantity() const;
+    void show_error(const QString& text);
+
+    QString program_folder_;
+    TLM_Table table_;
+    QString shown_frame_;
+    QPointer<Form2> form2_;
+
+    QWidget* client_ = nullptr;
+    QPlainTextEdit* Text2 = nullptr;
+    QButtonGroup* Option1 = nullptr;
+    QPlainTextEdit* Text3 = nullptr;
+    QGroupBox* Frame8 = nullptr;
+    TelemetryChart* MSChart1 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label2 = nullptr;
+    QScrollBar* HScroll1 = nullptr;
+    QAction* MnuOpen = nullptr;
+    QAction* MnuExit = nullptr;
+    QAction* WriteCSVFile = nullptr;
+    QAction* MnuInfo = nullptr;
+};
+
+} // namespace orvane::ui

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace orvane::ui {
+
+/// What the frame selector and the position label show for a decode.
+struct BrowserView {
+    bool enabled = false; ///< the selector can be moved
+    int minimum = 1;
+    int maximum = 1;
+    int value = 1;          ///< the selected frame, within minimum and maximum
+    QString position;       ///< the position label's text, "3/12"
+    bool has_frame = false; ///< `value` names a frame of the last decode
+};
+
+/// The browser after a decode of `frame_count` frames with the selector at `selected`.
+///
+/// Without frames the selector is disabled and the label reads "0/0", so no frame that is not
+/// in the input is ever shown; otherwise the selection is kept within 1 to `frame_count`.
+BrowserView browse(int frame_count, int selected);
+
+} // namespace orvane::ui

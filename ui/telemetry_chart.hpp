@@ -1,0 +1,51 @@
+#pragma once
+
+#include "chart_model.hpp"
+
+#include <QChartView>
+#include <QLocale>
+
+class QBarSeries;
+class QBarSet;
+class QCategoryAxis;
+class QValueAxis;
+
+namespace orvane::ui {
+
+/// The bar chart of one quantity over all frames; it redraws only when its bars change.
+class TelemetryChart : public QChartView {
+    Q_OBJECT
+
+public:
+    explicit TelemetryChart(QWidget* parent = nullptr);
+
+    /// Shows `data`; false, and nothing redrawn, when it already shows exactly that.
+    bool show_data(const ChartData& data);
+
+    /// What the chart shows now.
+    const ChartData& data() const { return data_; }
+
+    /// The series' bars, for the tests and the benchmark to read back.
+    QBarSet* bars() const { return bars_; }
+
+    /// Frame numbers that carry an axis label now.
+    const std::vector<int>& labelled() const { return labelled_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void update_frame_axis();
+    void show_bar_tooltip(bool hovering, int index);
+
+    QLocale locale_;
+    ChartData data_;
+    std::vector<int> labelled_;
+    QChart* chart_ = nullptr;
+    QBarSeries* series_ = nullptr;
+    QBarSet* bars_ = nullptr;
+    QCategoryAxis* frame_axis_ = nullptr;
+    QValueAxis* value_axis_ = nullptr;
+};
+
+} // namespace orvane::ui

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class QMimeData;
+
+namespace orvane::ui {
+
+/// A text file read for the input box, or why it could not be read.
+struct TextFile {
+    bool ok = false;
+    QString text;  ///< the file's text, when ok
+    QString error; ///< the reason, when not ok
+};
+
+/// Files above this size are refused: they cannot be a beacon log and would stall the window.
+inline constexpr qint64 MaxTextFileBytes = 64LL * 1024 * 1024;
+
+/// Reads `path` as text: UTF-8 unless a byte order mark says otherwise.
+TextFile read_text_file(const QString& path);
+
+/// The local file dropped with `mime`, or an empty string when it carries none.
+QString dropped_file(const QMimeData& mime);
+
+} // namespace orvane::ui
