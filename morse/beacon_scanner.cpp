@@ -21,9 +21,9 @@ constexpr double StartWindowSeconds = 8.0;
 constexpr double HistorySeconds = 1.0;
 /// Coherent window as a share of the dot: long enough to gather the dot's energy, short enough
 /// to keep the one-dot gaps inside a character visible.
-constexpr double WindowShare = 0.75;
+constexpr double WindowShare = 0.5;
 /// Frames either side over which the key-down level is averaged, to follow fading.
-constexpr double LevelSeconds = 1.5;
+constexpr double LevelSeconds = 0.8;
 /// Speed trial factors around the estimate, then the finer steps that refine the best.
 constexpr std::array<double, 5> CoarseFactors{0.94, 0.97, 1.0, 1.03, 1.06};
 constexpr std::array<double, 3> RefineSteps{0.015, 0.0075, 0.00375};
@@ -48,7 +48,8 @@ Evidence evidence_at(std::span<const std::complex<float>> sums, std::span<const 
     evidence.width = std::max(2, static_cast<int>(std::lround(WindowShare * unit)));
     evidence.energy = window_energy(sums, noise, evidence.width);
     const double level = mark_snr_from_moments(evidence.energy);
-    evidence.level.assign(evidence.energy.size(), static_cast<float>(level));
+    evidence.level = local_mark_snr(evidence.energy,
+                                    static_cast<std::size_t>(LevelSeconds * FrameRateHz), level);
     evidence.prefix = mark_llr_prefix(evidence.energy, evidence.level, evidence.width);
     return evidence;
 }
@@ -81,16 +82,67 @@ void follow_level(Evidence& evidence, const SearchOutcome& outcome, double unit)
         count[k + 1] = count[k] + marked[k];
     }
     const auto reach = static_cast<std::ptrdiff_t>(LevelSeconds * FrameRateHz);
-    const double fallback = evidence.level.empty() ? 0.0 : evidence.level.front();
     for (std::size_t k = 0; k < n; ++k) {
         const auto lo = static_cast<std::size_t>(
             std::max<std::ptrdiff_t>(0, static_cast<std::ptrdiff_t>(k) - reach));
         const std::size_t hi = std::min(n, k + static_cast<std::size_t>(reach) + 1);
         const double frames = count[hi] - count[lo];
-        const double local = frames > 4.0 * unit ? (sum[hi] - sum[lo]) / frames : fallback;
-        evidence.level[k] = static_cast<float>(std::max(local, 0.05 * fallback));
+        if (frames > 4.0 * unit) {
+            evidence.level[k] = static_cast<float>(std::max((sum[hi] - sum[lo]) / frames, 0.01));
+        }
     }
     evidence.prefix = mark_llr_prefix(evidence.energy, evidence.level, evidence.width);
+}
+
+/// The best line of one search, read out and put through the confidence gate.
+struct Reading {
+    SearchOutcome outcome;
+    HeardBeacon heard;
+    double signal_db = 0.0;
+};
+
+std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base,
+                                 SearchRequest request) {
+    Evidence evidence = base;
+    request.llr_prefix = evidence.prefix.llr;
+    request.positive_prefix = evidence.prefix.positive;
+    const SearchOutcome first = search.run(request, false);
+    if (!first.found) {
+        return std::nullopt;
+    }
+    follow_level(evidence, first, request.unit_frames);
+    request.llr_prefix = evidence.prefix.llr;
+    request.positive_prefix = evidence.prefix.positive;
+    // Confidence is about the characters of this beacon, not about which beacon of the
+    // stretch it is: alternatives keep its start.
+    request.start_first = std::max(request.start_first, first.start_frame - request.unit_frames);
+    request.start_last = std::min(request.start_last, first.start_frame + request.unit_frames);
+    Reading reading;
+    reading.outcome = search.run(request, true);
+    if (!reading.outcome.found) {
+        return std::nullopt;
+    }
+    const auto start = static_cast<std::size_t>(std::clamp(
+        reading.outcome.start_frame, 0.0, static_cast<double>(evidence.level.size() - 1)));
+    // Window SNR back to SNR in 2500 Hz: see the derivation in soft_envelope.hpp.
+    reading.signal_db =
+        10.0 * std::log10(std::max(1e-6, WindowSnrTo2500 * evidence.level[start] / evidence.width));
+    HeardBeacon& heard = reading.heard;
+    heard.chars = char_guesses(reading.outcome);
+    double payload = 0.0;
+    for (std::size_t i = 0; i < heard.chars.size(); ++i) {
+        heard.line.push_back(heard.chars[i].best);
+        if (i >= BeaconPrefix.size()) {
+            payload += heard.chars[i].confidence;
+        }
+    }
+    payload /= PayloadLength;
+    const bool prefix_heard = heard.chars[0].confidence >= PrefixConfidence &&
+                              heard.chars[1].confidence >= PrefixConfidence;
+    if (!prefix_heard || payload < PayloadConfidence) {
+        return std::nullopt;
+    }
+    return reading;
 }
 
 } // namespace
@@ -163,10 +215,7 @@ std::optional<HeardBeacon> BeaconScanner::decode_stretch(std::int64_t end) {
     if (locked_unit_) {
         guess = *locked_unit_;
     } else {
-        constexpr int SpeedWindow = 8;
-        const std::vector<float> energy = window_energy(sums, noise, SpeedWindow);
-        const auto estimate =
-            estimate_unit_frames(energy, mark_snr_from_moments(energy), FrameRateHz);
+        const auto estimate = estimate_unit_frames(sums, noise, FrameRateHz);
         if (!estimate) {
             return give_up();
         }
@@ -205,40 +254,26 @@ std::optional<HeardBeacon> BeaconScanner::decode_stretch(std::int64_t end) {
         consider(centre * (1.0 + step));
     }
 
-    Evidence evidence = evidence_at(sums, noise, best_unit);
-    request.llr_prefix = evidence.prefix.llr;
-    request.positive_prefix = evidence.prefix.positive;
+    const Evidence evidence = evidence_at(sums, noise, best_unit);
     request.unit_frames = best_unit;
-    SearchOutcome outcome = search_.run(request, false);
-    if (!outcome.found) {
-        return give_up();
-    }
-    follow_level(evidence, outcome, best_unit);
-    request.llr_prefix = evidence.prefix.llr;
-    request.positive_prefix = evidence.prefix.positive;
-    outcome = search_.run(request, true);
-    if (!outcome.found) {
-        return give_up();
-    }
-    const double level = evidence.level[static_cast<std::size_t>(
-        std::clamp(outcome.start_frame, 0.0, static_cast<double>(n - 1)))];
-    signal_db_ = 10.0 * std::log10(std::max(1e-6, 0.16 * level / evidence.width));
-
-    HeardBeacon heard;
-    heard.chars = char_guesses(outcome);
-    double payload = 0.0;
-    for (std::size_t i = 0; i < heard.chars.size(); ++i) {
-        heard.line.push_back(heard.chars[i].best);
-        if (i >= BeaconPrefix.size()) {
-            payload += heard.chars[i].confidence;
+    std::optional<Reading> reading = read_line(search_, evidence, request);
+    // Two beacons may start in one window; the earlier one must not be skipped.
+    const double shortest = ShortestBeaconUnits * best_unit;
+    while (reading && reading->outcome.start_frame - shortest > request.start_first) {
+        SearchRequest earlier = request;
+        earlier.start_last = reading->outcome.start_frame - shortest;
+        std::optional<Reading> before = read_line(search_, evidence, earlier);
+        if (!before) {
+            break;
         }
+        reading = before;
     }
-    payload /= PayloadLength;
-    const bool prefix_heard = heard.chars[0].confidence >= PrefixConfidence &&
-                              heard.chars[1].confidence >= PrefixConfidence;
-    if (!prefix_heard || payload < PayloadConfidence) {
+    if (!reading) {
         return give_up();
     }
+    const SearchOutcome& outcome = reading->outcome;
+    HeardBeacon heard = reading->heard;
+    signal_db_ = reading->signal_db;
     heard.time_offset_s = (static_cast<double>(begin) + outcome.start_frame) / FrameRateHz;
     heard.tone_hz = at(begin + static_cast<std::int64_t>(outcome.start_frame)).tone_hz;
     heard.wpm = 1.2 / (best_unit / FrameRateHz);

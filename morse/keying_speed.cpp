@@ -1,5 +1,7 @@
 #include "keying_speed.hpp"
 
+#include "soft_envelope.hpp"
+
 #include <array>
 #include <cmath>
 #include <vector>
@@ -12,6 +14,9 @@ constexpr int MinimumRuns = 12;
 /// Relative spread of a run's length around a whole number of dots that still counts as a fit.
 constexpr double FitSpread = 0.22;
 constexpr double CandidateStep = 1.01;
+/// Speed bands, each this factor wide, and the window each band smooths with, in dots.
+constexpr double BandRatio = 1.25;
+constexpr double BandWindowShare = 0.6;
 
 struct Run {
     double frames;
@@ -72,24 +77,35 @@ double fit(const std::vector<Run>& runs, double unit) {
 
 } // namespace
 
-std::optional<double> estimate_unit_frames(std::span<const float> energy, double mark_snr,
+std::optional<double> estimate_unit_frames(std::span<const std::complex<float>> baseband,
+                                           std::span<const float> frame_noise,
                                            double frame_rate_hz) {
-    if (mark_snr <= 0.0) {
-        return std::nullopt;
-    }
-    const std::vector<Run> runs = keying_runs(energy, mark_snr);
-    if (runs.size() < MinimumRuns) {
-        return std::nullopt;
-    }
     const double shortest = unit_seconds(FastestWpm) * frame_rate_hz / 1.05;
     const double longest = unit_seconds(SlowestWpm) * frame_rate_hz * 1.05;
-    double best_unit = 0.0;
-    double best_score = -1.0;
-    for (double unit = shortest; unit <= longest; unit *= CandidateStep) {
-        const double score = fit(runs, unit);
-        if (score > best_score) {
-            best_score = score;
-            best_unit = unit;
+    std::optional<double> best_unit;
+    double best_share = 0.0;
+    for (double band = shortest; band < longest; band *= BandRatio) {
+        const double centre = band * std::sqrt(BandRatio);
+        const int width = std::max(2, static_cast<int>(std::lround(BandWindowShare * centre)));
+        const std::vector<float> energy = window_energy(baseband, frame_noise, width);
+        const double mark_snr = mark_snr_from_moments(energy);
+        if (mark_snr <= 0.0) {
+            continue;
+        }
+        const std::vector<Run> runs = keying_runs(energy, mark_snr);
+        if (runs.size() < MinimumRuns) {
+            continue;
+        }
+        double total = 0.0;
+        for (const Run& run : runs) {
+            total += std::sqrt(run.frames);
+        }
+        for (double unit = band; unit <= band * BandRatio; unit *= CandidateStep) {
+            const double share = fit(runs, unit) / total;
+            if (share > best_share) {
+                best_share = share;
+                best_unit = unit;
+            }
         }
     }
     return best_unit;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <complex>
 #include <optional>
 #include <span>
 
@@ -14,10 +15,12 @@ constexpr double unit_seconds(double wpm) {
     return 1.2 / wpm;
 }
 
-/// Estimates the dot length in frames from normalised window energies (`mark_snr` their
-/// key-down level), fitting the durations of key-down and key-up runs to 1, 3 and 7 dots.
-/// Empty when too few runs stand out of the noise to tell.
-std::optional<double> estimate_unit_frames(std::span<const float> energy, double mark_snr,
+/// Estimates the dot length in frames of the keying in `baseband` (with its per-frame noise),
+/// fitting the durations of key-down and key-up runs to 1, 3 and 7 dots. Each speed band is
+/// judged on an envelope smoothed to suit its own dot length, so slow keying deep in noise is
+/// not mistaken for fast keying made of noise spikes. Empty when no band shows keying.
+std::optional<double> estimate_unit_frames(std::span<const std::complex<float>> baseband,
+                                           std::span<const float> frame_noise,
                                            double frame_rate_hz);
 
 } // namespace morse

@@ -47,6 +47,32 @@ double mark_snr_from_moments(std::span<const float> energy) {
     return std::max(0.0, m2 / m1 - 4.0);
 }
 
+std::vector<float> local_mark_snr(std::span<const float> energy, std::size_t reach,
+                                  double overall) {
+    const std::size_t n = energy.size();
+    std::vector<double> first(n + 1, 0.0);
+    std::vector<double> second(n + 1, 0.0);
+    for (std::size_t k = 0; k < n; ++k) {
+        first[k + 1] = first[k] + energy[k];
+        second[k + 1] = second[k] + static_cast<double>(energy[k]) * energy[k];
+    }
+    // A faded stretch may be 6 dB or more below the whole; a locally higher estimate than the
+    // whole's is mostly noise, and overestimates cost more than underestimates.
+    constexpr double Deepest = 1.0 / 16.0;
+    constexpr double Highest = 1.5;
+    std::vector<float> level(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t lo = k > reach ? k - reach : 0;
+        const std::size_t hi = std::min(n, k + reach + 1);
+        const double count = static_cast<double>(hi - lo);
+        const double m1 = (first[hi] - first[lo]) / count - 1.0;
+        const double m2 = (second[hi] - second[lo]) / count - 2.0;
+        const double local = m1 > 0.0 && m2 > 0.0 ? m2 / m1 - 4.0 : 0.0;
+        level[k] = static_cast<float>(std::clamp(local, Deepest * overall, Highest * overall));
+    }
+    return level;
+}
+
 double log_bessel_i0(double x) {
     const double ax = std::abs(x);
     if (ax < 3.75) {

@@ -11,9 +11,18 @@ namespace morse {
 std::vector<float> window_energy(std::span<const std::complex<float>> baseband,
                                  std::span<const float> frame_noise, int width);
 
+/// Turns a window's mark SNR, divided by the window's frames, into SNR in 2500 Hz: a tone of
+/// amplitude a gives frame sums of 10a against noise of 20 S fs per frame (S the two-sided
+/// noise density), while 2500 Hz of that noise holds 5000 S against the tone's a²/2.
+inline constexpr double WindowSnrTo2500 = 4.0 * 8000.0 / (20.0 * 10000.0);
+
 /// Mark SNR (key-down energy over noise energy of one window) from the first two moments of
 /// `energy`, which hold whatever the share of key-down frames; 0 when no keying shows.
 double mark_snr_from_moments(std::span<const float> energy);
+
+/// Mark SNR per frame from the moments of the frames within `reach` of it, so that it follows
+/// fading; kept within a factor of the whole stretch's `overall` where the keying is too sparse.
+std::vector<float> local_mark_snr(std::span<const float> energy, std::size_t reach, double overall);
 
 /// log(I0(x)), the modified Bessel function of order 0, without overflow for large x.
 double log_bessel_i0(double x);
