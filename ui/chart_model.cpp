@@ -10,6 +10,8 @@ namespace orvane::ui {
 namespace {
 
 constexpr int TargetIntervals = 5;
+// Values that differ by less than this share of their size get a scale without 0.
+constexpr double ZeroShare = 1.0 / 6.0;
 
 /// The smallest of 1, 2, 2.5, 5 times a power of ten that is at least `raw`.
 double round_step(double raw) {
@@ -38,15 +40,29 @@ int ValueScale::tick_count() const {
 }
 
 ValueScale value_scale(double low, double high) {
-    low = std::min(low, 0.0);
-    high = std::max(high, 0.0);
+    // As spreadsheets do: the bars' base 0 is on the scale unless all values lie close
+    // together far from it, where a scale from 0 would flatten every change.
+    const double span = high - low;
+    const bool close_positive = low > 0.0 && span > 0.0 && span < high * ZeroShare;
+    const bool close_negative = high < 0.0 && span > 0.0 && span < -low * ZeroShare;
+    if (!close_positive && !close_negative) {
+        low = std::min(low, 0.0);
+        high = std::max(high, 0.0);
+    }
     if (!(high > low)) {
         return {};
     }
     const double step = round_step((high - low) / TargetIntervals);
-    // Steps are counted from zero so that 0 is always a tick and values sit on round numbers.
-    const double minimum = std::floor(low / step + 1e-9) * step;
-    const double maximum = std::ceil(high / step - 1e-9) * step;
+    // Steps are counted from zero so that values sit on round numbers.
+    double minimum = std::floor(low / step + 1e-9) * step;
+    double maximum = std::ceil(high / step - 1e-9) * step;
+    // Bars grow from the scale's end nearer to 0; one there would have no height at all.
+    if (close_positive && minimum >= low - step * 1e-9) {
+        minimum -= step;
+    }
+    if (close_negative && maximum <= high + step * 1e-9) {
+        maximum += step;
+    }
     return {minimum, maximum, step};
 }
 
@@ -100,6 +116,28 @@ std::vector<int> labelled_frames(int frame_count, int max_labels) {
         frames.push_back(static_cast<int>(k));
     }
     return frames;
+}
+
+std::vector<QPointF> column_lows(const std::vector<double>& values, int columns) {
+    std::vector<QPointF> lows;
+    const auto frames = static_cast<long long>(values.size());
+    if (columns < 1 || frames <= columns) {
+        return lows;
+    }
+    lows.reserve(static_cast<std::size_t>(columns));
+    for (long long column = 0; column < columns; ++column) {
+        const long long first = column * frames / columns;
+        const long long end = (column + 1) * frames / columns;
+        double low = values[static_cast<std::size_t>(first)];
+        for (long long k = first + 1; k < end; ++k) {
+            const double v = values[static_cast<std::size_t>(k)];
+            if (std::abs(v) < std::abs(low)) {
+                low = v;
+            }
+        }
+        lows.emplace_back(static_cast<double>(first + end - 1) / 2.0, low);
+    }
+    return lows;
 }
 
 QString unit_text(Quantity quantity) {

@@ -4,6 +4,7 @@
 #include "quantity.hpp"
 
 #include <QLocale>
+#include <QPointF>
 #include <QString>
 #include <vector>
 
@@ -29,7 +30,8 @@ struct ChartData {
 /// The bars of `quantity` for frames 1 to `FrameCount` of `table`.
 ChartData chart_data(const TLM_Table& table, Quantity quantity);
 
-/// A scale of round steps, about six ticks, that holds `low`, `high` and the bars' base 0.
+/// A scale of round steps, about six ticks, that holds `low` and `high` and, unless all values
+/// lie close together far from it, the bars' base 0.
 ValueScale value_scale(double low, double high);
 
 /// The frame numbers that carry an axis label when at most `max_labels` fit side by side.
@@ -37,6 +39,13 @@ ValueScale value_scale(double low, double high);
 /// Every frame while they fit; else the multiples of a 1-2-5 step (and frame 1 when the step
 /// leaves room), so that labels never overlap however many frames there are.
 std::vector<int> labelled_frames(int frame_count, int max_labels);
+
+/// Where the frames outnumber the pixel `columns`, the value nearest the bars' base 0 in each
+/// column, as (bar position, value); empty otherwise.
+///
+/// Bars that share a column show only the one reaching farthest; a line through these points
+/// shows the others' extreme, so that a dip in one frame among many stays visible.
+std::vector<QPointF> column_lows(const std::vector<double>& values, int columns);
 
 /// The value axis title: the unit of the quantity.
 QString unit_text(Quantity quantity);

@@ -48,20 +48,14 @@ struct SelectorButton {
     QRect place;
 };
 
-// In element order; the elements without a place in the client area are never shown.
-constexpr std::array<SelectorButton, QuantityCount> SelectorButtons{{
-    {Quantity::Empty, layout::OptionEmpty},
+// The elements the user can pick; the others were placed beyond the client area, so they are
+// not built at all rather than hidden from sight but not from a screen reader.
+constexpr std::array<SelectorButton, 4> SelectorButtons{{
     {Quantity::BatteryVoltage, layout::OptionBatteryVoltage},
     {Quantity::SystemCurrent, layout::OptionSystemCurrent},
-    {Quantity::SolarPanelCurrent, layout::OptionSolarPanelCurrent},
     {Quantity::BatteryTemperature, layout::OptionBatteryTemperature},
-    {Quantity::RadioTemperature, layout::OptionRadioTemperature},
     {Quantity::Uptime, layout::OptionUptime},
 }};
-
-bool inside_client_area(const QRect& place) {
-    return QRect(QPoint(0, 0), layout::ClientArea).contains(place);
-}
 
 } // namespace
 
@@ -120,7 +114,6 @@ void Form1::create_controls() {
         auto* button = new QRadioButton(caption_text(element.quantity), client_);
         button->setObjectName(QStringLiteral("Option1_%1").arg(index_of(element.quantity)));
         button->setGeometry(element.place);
-        button->setVisible(inside_client_area(element.place));
         Option1->addButton(button, static_cast<int>(index_of(element.quantity)));
     }
     Option1->button(static_cast<int>(index_of(Quantity::BatteryVoltage)))->setChecked(true);
@@ -213,9 +206,7 @@ void Form1::set_tab_order() {
         previous = next;
     };
     for (const SelectorButton& element : SelectorButtons) {
-        if (inside_client_area(element.place)) {
-            then(Option1->button(static_cast<int>(index_of(element.quantity))));
-        }
+        then(Option1->button(static_cast<int>(index_of(element.quantity))));
     }
     then(Text3);
     then(MSChart1);

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QWidget>
+#include <QDialog>
 
 class QLabel;
 
 namespace orvane::ui {
 
-/// The Info window: the program's name, callsign, version and picture.
-class Form2 : public QWidget {
+/// The Info window: the program's name, callsign, version and picture; shown, never modal.
+class Form2 : public QDialog {
     Q_OBJECT
 
 public:

@@ -4,6 +4,7 @@
 #include <QBarSet>
 #include <QCategoryAxis>
 #include <QCursor>
+#include <QLineSeries>
 #include <QToolTip>
 #include <QValueAxis>
 
@@ -12,6 +13,7 @@ namespace orvane::ui {
 namespace {
 
 const QColor BarColour(32, 96, 176);
+const QColor LowsColour(255, 159, 28);
 constexpr double NarrowBars = 0.7;
 constexpr double LabelGap = 14.0;
 
@@ -39,6 +41,10 @@ TelemetryChart::TelemetryChart(QWidget* parent)
     series_->setBarWidth(NarrowBars);
     chart_->addSeries(series_);
 
+    lows_ = new QLineSeries(chart_);
+    lows_->setPen(QPen(LowsColour, 0));
+    chart_->addSeries(lows_);
+
     frame_axis_ = new QCategoryAxis(chart_);
     frame_axis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     frame_axis_->setGridLineVisible(false);
@@ -55,6 +61,8 @@ TelemetryChart::TelemetryChart(QWidget* parent)
     chart_->addAxis(value_axis_, Qt::AlignLeft);
     series_->attachAxis(frame_axis_);
     series_->attachAxis(value_axis_);
+    lows_->attachAxis(frame_axis_);
+    lows_->attachAxis(value_axis_);
     frame_axis_->setRange(-0.5, 0.5);
     value_axis_->setRange(0.0, 1.0);
 }
@@ -87,6 +95,7 @@ bool TelemetryChart::show_data(const ChartData& data) {
     if (!same_frames) {
         update_frame_axis();
     }
+    update_lows();
     setAccessibleDescription(chart_summary(data_, locale_));
     return true;
 }
@@ -94,15 +103,14 @@ bool TelemetryChart::show_data(const ChartData& data) {
 void TelemetryChart::resizeEvent(QResizeEvent* event) {
     QChartView::resizeEvent(event);
     update_frame_axis();
+    update_lows();
 }
 
 void TelemetryChart::update_frame_axis() {
     const int frames = static_cast<int>(data_.values.size());
     const QFontMetricsF metrics(frame_axis_->labelsFont());
     const double label_width = metrics.horizontalAdvance(QString::number(frames)) + LabelGap;
-    const double plot_width =
-        chart_->plotArea().width() > 0 ? chart_->plotArea().width() : width() * 0.85;
-    labelled_ = labelled_frames(frames, static_cast<int>(plot_width / label_width));
+    labelled_ = labelled_frames(frames, static_cast<int>(plot_width() / label_width));
 
     for (const QString& label : frame_axis_->categoriesLabels()) {
         frame_axis_->remove(label);
@@ -113,7 +121,17 @@ void TelemetryChart::update_frame_axis() {
     }
     frame_axis_->setRange(-0.5, std::max(frames, 1) - 0.5);
     // Side by side bars once there are more of them than a few pixels each could hold.
-    series_->setBarWidth(frames > plot_width / 4 ? 1.0 : NarrowBars);
+    series_->setBarWidth(frames > plot_width() / 4 ? 1.0 : NarrowBars);
+}
+
+void TelemetryChart::update_lows() {
+    const std::vector<QPointF> lows = column_lows(data_.values, static_cast<int>(plot_width()));
+    lows_->replace(QList<QPointF>(lows.begin(), lows.end()));
+}
+
+double TelemetryChart::plot_width() const {
+    // Before the first layout the plot area is unknown; the axes take about a sixth.
+    return chart_->plotArea().width() > 0 ? chart_->plotArea().width() : width() * 0.85;
 }
 
 void TelemetryChart::show_bar_tooltip(bool hovering, int index) {

@@ -8,6 +8,7 @@
 class QBarSeries;
 class QBarSet;
 class QCategoryAxis;
+class QLineSeries;
 class QValueAxis;
 
 namespace orvane::ui {
@@ -28,6 +29,9 @@ public:
     /// The series' bars, for the tests and the benchmark to read back.
     QBarSet* bars() const { return bars_; }
 
+    /// The line through each pixel column's value nearest the base, shown with many frames.
+    QLineSeries* lows() const { return lows_; }
+
     /// Frame numbers that carry an axis label now.
     const std::vector<int>& labelled() const { return labelled_; }
 
@@ -36,6 +40,8 @@ protected:
 
 private:
     void update_frame_axis();
+    void update_lows();
+    double plot_width() const;
     void show_bar_tooltip(bool hovering, int index);
 
     QLocale locale_;
@@ -44,6 +50,7 @@ private:
     QChart* chart_ = nullptr;
     QBarSeries* series_ = nullptr;
     QBarSet* bars_ = nullptr;
+    QLineSeries* lows_ = nullptr;
     QCategoryAxis* frame_axis_ = nullptr;
     QValueAxis* value_axis_ = nullptr;
 };

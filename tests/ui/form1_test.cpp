@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineSeries>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -188,6 +189,7 @@ private slots:
         QCOMPARE(bar_values(), (QList<double>{6.95, 5.5, 8.45}));
         QCOMPARE(frame_axis_labels(),
                  (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+        QCOMPARE(MSChart1->lows()->count(), 0);
         QCOMPARE(Frame8->title(), QStringLiteral("Battery Voltage"));
         const auto axes = MSChart1->chart()->axes(Qt::Vertical);
         auto* value_axis = qobject_cast<QValueAxis*>(axes.front());
@@ -284,6 +286,9 @@ private slots:
         const QStringList labels = frame_axis_labels();
         QVERIFY2(labels.size() >= 3 && labels.size() <= 15, qPrintable(labels.join(' ')));
         QCOMPARE(labels.back(), QStringLiteral("10000"));
+        // More frames than pixels: the line of each column's low keeps every dip visible.
+        QVERIFY(MSChart1->lows()->count() > 100);
+        QVERIFY(MSChart1->lows()->count() < 10000);
     }
 
     void exit_closes_the_window_and_an_open_info_window_keeps_running() {

@@ -99,25 +99,29 @@ struct ScaleCase {
 
 class Scale : public testing::TestWithParam<ScaleCase> {};
 
-TEST_P(Scale, HoldsTheDataAndZeroInRoundSteps) {
+TEST_P(Scale, HoldsTheDataInRoundSteps) {
     const ScaleCase& c = GetParam();
     const ValueScale scale = value_scale(c.low, c.high);
     EXPECT_DOUBLE_EQ(scale.minimum, c.expected.minimum);
     EXPECT_DOUBLE_EQ(scale.maximum, c.expected.maximum);
     EXPECT_DOUBLE_EQ(scale.step, c.expected.step);
-    EXPECT_LE(scale.minimum, std::min(c.low, 0.0));
-    EXPECT_GE(scale.maximum, std::max(c.high, 0.0));
+    EXPECT_LE(scale.minimum, c.low);
+    EXPECT_GE(scale.maximum, c.high);
     EXPECT_GE(scale.tick_count(), 2);
     EXPECT_LE(scale.tick_count(), 7);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Scale,
-                         testing::Values(ScaleCase{5.5, 8.45, {0, 10, 2}},
-                                         ScaleCase{50, 2050, {0, 2500, 500}},
-                                         ScaleCase{-25, 65, {-40, 80, 20}},
-                                         ScaleCase{-25, -2.5, {-25, 0, 5}},
-                                         ScaleCase{0, 1295, {0, 1500, 500}},
-                                         ScaleCase{5, 5, {0, 5, 1}}, ScaleCase{0, 0, {0, 1, 0.2}}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Scale,
+    testing::Values(ScaleCase{5.5, 8.45, {0, 10, 2}}, ScaleCase{50, 2050, {0, 2500, 500}},
+                    ScaleCase{-25, 65, {-40, 80, 20}}, ScaleCase{-25, -2.5, {-25, 0, 5}},
+                    ScaleCase{0, 1295, {0, 1500, 500}}, ScaleCase{5, 5, {0, 5, 1}},
+                    ScaleCase{0, 0, {0, 1, 0.2}},
+                    // Close together: the changes fill the scale, and the
+                    // bar nearest the scale's end keeps a height.
+                    ScaleCase{6.85, 7.15, {6.8, 7.2, 0.1}}, ScaleCase{6.8, 7.2, {6.7, 7.2, 0.1}},
+                    ScaleCase{1000, 1050, {990, 1050, 10}},
+                    ScaleCase{-25, -22.5, {-25, -22, 0.5}}));
 
 TEST(LabelledFrames, EveryFrameWhileTheyFit) {
     EXPECT_EQ(labelled_frames(3, 40), (std::vector<int>{1, 2, 3}));
@@ -139,6 +143,24 @@ TEST(LabelledFrames, NeverMoreThanFitAtAnyCount) {
             EXPECT_EQ(std::adjacent_find(labels.begin(), labels.end()), labels.end());
         }
     }
+}
+
+TEST(ColumnLows, NoLineWhileEveryFrameHasItsOwnColumn) {
+    EXPECT_TRUE(column_lows({1, 2, 3}, 3).empty());
+    EXPECT_TRUE(column_lows({}, 100).empty());
+}
+
+TEST(ColumnLows, ADipAmongManyFramesStaysVisible) {
+    std::vector<double> values(10000, 6.95);
+    values[7000] = 5.5;
+    values[300] = -2.5; // below the base: nearer 0 than its neighbours, so it is their low
+    const std::vector<QPointF> lows = column_lows(values, 500);
+    ASSERT_EQ(lows.size(), 500u);
+    EXPECT_EQ(lows[350].y(), 5.5);
+    EXPECT_DOUBLE_EQ(lows[350].x(), 7009.5);
+    EXPECT_EQ(lows[15].y(), -2.5);
+    EXPECT_EQ(lows[0].y(), 6.95);
+    EXPECT_DOUBLE_EQ(lows.back().x(), 9989.5);
 }
 
 TEST(ChartTexts, NumbersFollowTheLocaleWithoutGroupSeparators) {

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Starts the desktop program under Xvfb with the sample log, steps through the frames and writes
+# screenshots of the main window and the Info window.
+# Usage: scripts/screenshot.sh [OUT_DIR] [LOG]   (defaults: out/screenshots, samples/beacons.txt)
+# BUILD_DIR picks the build folder (default build).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+out_dir="${1:-out/screenshots}"
+log="${2:-samples/beacons.txt}"
+build_dir="${BUILD_DIR:-build}"
+
+for tool in xvfb-run dbus-run-session import; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "$0: '$tool' is missing; scripts/deps.sh test installs it" >&2
+    exit 1
+  fi
+done
+if ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
+  echo "$0: python3-pyatspi is missing; scripts/deps.sh test installs it" >&2
+  exit 1
+fi
+if [ ! -x "$build_dir/app/orvane-decoder" ]; then
+  cmake -S . -B "$build_dir" >/dev/null
+  cmake --build "$build_dir" --parallel "$(nproc)" --target orvane-decoder
+fi
+
+unset QT_QPA_PLATFORM
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  dbus-run-session -- /usr/bin/python3 scripts/screenshot_driver.py \
+  "$build_dir/app/orvane-decoder" "$log" "$out_dir"
