@@ -12,6 +12,29 @@ namespace morse {
 namespace {
 
 constexpr sf_count_t BlockFrames = 8192;
+/// What libsndfile notes in its log, instead of failing, when a file stops short: a WAV data
+/// chunk longer than the file, or an Ogg stream without its end.
+constexpr std::array<std::string_view, 2> TruncationNotes{"(should be", "ended unexpectedly"};
+
+/// The note in the library's log that says the file stops short, if there is one.
+std::optional<std::string> truncation_note(SNDFILE* file) {
+    std::array<char, 4096> log{};
+    sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
+    const std::string_view text(log.data());
+    std::size_t line_start = 0;
+    while (line_start < text.size()) {
+        const std::size_t line_end = std::min(text.find('\n', line_start), text.size());
+        const std::string_view line = text.substr(line_start, line_end - line_start);
+        const bool data_chunk = line.starts_with("data") || line.starts_with("Ogg");
+        for (const std::string_view note : TruncationNotes) {
+            if (data_chunk && line.find(note) != std::string_view::npos) {
+                return std::string(line);
+            }
+        }
+        line_start = line_end + 1;
+    }
+    return std::nullopt;
+}
 
 struct SndfileCloser {
     void operator()(SNDFILE* file) const { sf_close(file); }
@@ -45,6 +68,8 @@ AudioFileResult decode_audio_file(const std::filesystem::path& path,
     AudioFileResult result;
     BeaconListener listener(info.samplerate);
     std::vector<float> block(static_cast<std::size_t>(BlockFrames * info.channels));
+    // Streams whose length the header does not tell report SF_COUNT_MAX frames.
+    const bool length_known = info.frames != SF_COUNT_MAX;
     sf_count_t done = 0;
     for (;;) {
         if (cancel && cancel->load(std::memory_order_relaxed)) {
@@ -59,16 +84,21 @@ AudioFileResult decode_audio_file(const std::filesystem::path& path,
         }
         listener.push_interleaved(block.data(), static_cast<std::size_t>(got), info.channels);
         done += got;
-        if (progress) {
+        if (progress && length_known) {
             progress(std::min(1.0, static_cast<double>(done) / static_cast<double>(info.frames)));
         }
     }
     listener.finish();
     result.beacons = listener.take_beacons();
     result.seconds = listener.seconds_heard();
+    if (progress) {
+        progress(1.0);
+    }
     if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
         result.error = AudioFileError{AudioFileProblem::Truncated, sf_strerror(file.get())};
-    } else if (done < info.frames) {
+    } else if (const auto note = truncation_note(file.get())) {
+        result.error = AudioFileError{AudioFileProblem::Truncated, "file is cut short: " + *note};
+    } else if (length_known && done < info.frames) {
         result.error = AudioFileError{AudioFileProblem::Truncated,
                                       "audio ends after " + std::to_string(done) + " of " +
                                           std::to_string(info.frames) + " sample frames"};

@@ -25,9 +25,11 @@ double prefix_at(std::span<const double> prefix, double frame) {
     return prefix[whole] + frac * (prefix[whole + 1] - prefix[whole]);
 }
 
-int advance(int units) {
+constexpr int advance(int units) {
     return (units + CharacterGapUnits) * StepsPerUnit;
 }
+/// Grid steps before a start that the word gap ahead of a line reaches back.
+constexpr int LeadSteps = WordGapUnits * StepsPerUnit;
 
 } // namespace
 
@@ -53,46 +55,58 @@ bool BeaconSearch::allowed(int position, int symbol) const {
     return fixed < 0 || fixed == symbol;
 }
 
+void BeaconSearch::sample_grid(const SearchRequest& request, int positions) {
+    // Every key edge of a line lies a whole number of grid steps from its start, so the
+    // evidence is sampled on the grid once and each character score is a few lookups.
+    const double step = request.unit_frames / StepsPerUnit;
+    const int count = positions + LeadSteps + advance(LongestSymbolUnits) + 1;
+    llr_grid_.resize(static_cast<std::size_t>(count));
+    positive_grid_.resize(static_cast<std::size_t>(count));
+    for (int j = 0; j < count; ++j) {
+        const double t = request.start_first + (j - LeadSteps) * step;
+        llr_grid_[static_cast<std::size_t>(j)] = prefix_at(request.llr_prefix, t);
+        positive_grid_[static_cast<std::size_t>(j)] = prefix_at(request.positive_prefix, t);
+    }
+}
+
 void BeaconSearch::score_symbols(const SearchRequest& request, int positions) {
     const double step = request.unit_frames / StepsPerUnit;
     const double frames = static_cast<double>(request.llr_prefix.size() - 1);
     symbol_scores_.assign(static_cast<std::size_t>(SymbolCount) * positions, Impossible);
+    const double* llr = llr_grid_.data() + LeadSteps;
+    const double* positive = positive_grid_.data() + LeadSteps;
     for (int s = 0; s < SymbolCount; ++s) {
         const Keying& keying = keying_[static_cast<std::size_t>(s)];
         double* row = &symbol_scores_[static_cast<std::size_t>(s) * positions];
-        for (int g = 0; g < positions; ++g) {
-            const double t = request.start_first + g * step;
-            if (t + keying.units * request.unit_frames > frames) {
-                break;
+        const int fitting = std::min(
+            positions,
+            static_cast<int>((frames - keying.units * request.unit_frames - request.start_first) /
+                             step) +
+                1);
+        // A character owns its span up to the next character: there every frame is either
+        // key-down as it says or key-up, and whatever evidence disagrees is lost.
+        const int span = advance(keying.units);
+        for (int g = 0; g < fitting; ++g) {
+            row[g] = positive[g] - positive[g + span];
+        }
+        for (int m = 0; m < keying.mark_count; ++m) {
+            const int from = keying.marks[static_cast<std::size_t>(m)][0] * StepsPerUnit;
+            const int to = from + keying.marks[static_cast<std::size_t>(m)][1] * StepsPerUnit;
+            for (int g = 0; g < fitting; ++g) {
+                row[g] += llr[g + to] - llr[g + from];
             }
-            // A character owns its span up to the next character: there every frame is either
-            // key-down as it says or key-up, and whatever evidence disagrees is lost.
-            const double span = (keying.units + CharacterGapUnits) * request.unit_frames;
-            double score = prefix_at(request.positive_prefix, t) -
-                           prefix_at(request.positive_prefix, t + span);
-            for (int m = 0; m < keying.mark_count; ++m) {
-                const auto& mark = keying.marks[static_cast<std::size_t>(m)];
-                const double from = t + mark[0] * request.unit_frames;
-                score += prefix_at(request.llr_prefix, from + mark[1] * request.unit_frames) -
-                         prefix_at(request.llr_prefix, from);
-            }
-            row[g] = score;
         }
     }
 }
 
-void BeaconSearch::score_edges(const SearchRequest& request, int positions) {
-    const double step = request.unit_frames / StepsPerUnit;
-    const double before = WordGapUnits * request.unit_frames;
-    const double after = (WordGapUnits - CharacterGapUnits) * request.unit_frames;
+void BeaconSearch::score_edges(int positions) {
+    const double* positive = positive_grid_.data() + LeadSteps;
+    const int after = (WordGapUnits - CharacterGapUnits) * StepsPerUnit;
     lead_in_.resize(static_cast<std::size_t>(positions));
     lead_out_.resize(static_cast<std::size_t>(positions));
     for (int g = 0; g < positions; ++g) {
-        const double t = request.start_first + g * step;
-        lead_in_[static_cast<std::size_t>(g)] =
-            prefix_at(request.positive_prefix, t - before) - prefix_at(request.positive_prefix, t);
-        lead_out_[static_cast<std::size_t>(g)] =
-            prefix_at(request.positive_prefix, t) - prefix_at(request.positive_prefix, t + after);
+        lead_in_[static_cast<std::size_t>(g)] = positive[g - LeadSteps] - positive[g];
+        lead_out_[static_cast<std::size_t>(g)] = positive[g] - positive[g + after];
     }
 }
 
@@ -108,8 +122,9 @@ SearchOutcome BeaconSearch::run(const SearchRequest& request, bool with_alternat
         std::min(fit, static_cast<int>((request.start_last - request.start_first) / step) + 1);
     // Room past the last fitting start for the gap after the last character.
     grid_ = fit + advance(0) + GapTolerance + 1;
+    sample_grid(request, grid_);
     score_symbols(request, grid_);
-    score_edges(request, grid_);
+    score_edges(grid_);
 
     const auto levels = static_cast<std::size_t>(BeaconLength + 1);
     const auto grid = static_cast<std::size_t>(grid_);

@@ -49,12 +49,15 @@ private:
         int units = 0;
     };
 
+    void sample_grid(const SearchRequest& request, int positions);
     void score_symbols(const SearchRequest& request, int positions);
-    void score_edges(const SearchRequest& request, int positions);
+    void score_edges(int positions);
     bool allowed(int position, int symbol) const;
 
     std::array<Keying, SymbolCount> keying_{};
     std::array<int, BeaconLength> fixed_{};    ///< symbol at each prefix position, -1 for payload
+    std::vector<double> llr_grid_;             ///< prefix sums sampled on the grid, lead-in first
+    std::vector<double> positive_grid_;        ///< the same for the positive part
     std::vector<double> symbol_scores_;        ///< SymbolCount rows of grid positions
     std::vector<double> lead_in_;              ///< cost of the word gap before a start there
     std::vector<double> lead_out_;             ///< cost of the word gap after a line ending there

@@ -1,0 +1,173 @@
+#include "cw_generator.hpp"
+#include "morse/audio_file.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A folder of its own for each test's files, removed afterwards.
+class AudioFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+        for (char& c : name) {
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        }
+        folder_ = fs::temp_directory_path() / ("orvane_morse_" + name);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    fs::path file(const std::string& name) const { return folder_ / name; }
+
+    /// Two clean 20 WPM beacons at `rate` Hz on `channels` channels.
+    static cwgen::Recording beacons(double rate, int channels) {
+        cwgen::Recipe recipe;
+        recipe.sample_rate_hz = rate;
+        recipe.channels = channels;
+        return cwgen::render(cwgen::random_lines(2, 9), recipe);
+    }
+
+private:
+    fs::path folder_;
+};
+
+struct FileCase {
+    const char* name;
+    double rate;
+    int channels;
+    cwgen::FileKind kind;
+};
+
+class AudioFileFormats : public AudioFileTest, public testing::WithParamInterface<FileCase> {};
+
+TEST_P(AudioFileFormats, RateChannelsAndFormatDoNotChangeWhatIsHeard) {
+    const FileCase& format = GetParam();
+    const cwgen::Recording recording = beacons(format.rate, format.channels);
+    const fs::path path = file("pass");
+    cwgen::write_sound_file(path.string(), recording, format.kind);
+
+    const morse::AudioFileResult result = morse::decode_audio_file(path);
+
+    ASSERT_FALSE(result.error) << result.error->reason;
+    ASSERT_EQ(result.beacons.size(), recording.lines.size());
+    for (std::size_t i = 0; i < result.beacons.size(); ++i) {
+        EXPECT_EQ(result.beacons[i].line, recording.lines[i].line);
+        EXPECT_NEAR(result.beacons[i].time_offset_s, recording.lines[i].start_s, 0.02);
+    }
+    EXPECT_NEAR(result.seconds, recording.seconds(), 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, AudioFileFormats,
+    testing::Values(FileCase{"Wav8kMono", 8000, 1, cwgen::FileKind::Wav16},
+                    FileCase{"Wav11kMonoFloat", 11025, 1, cwgen::FileKind::WavFloat},
+                    FileCase{"Wav44kStereo", 44100, 2, cwgen::FileKind::Wav16},
+                    FileCase{"Flac48kStereo", 48000, 2, cwgen::FileKind::Flac},
+                    FileCase{"Wav96kMono", 96000, 1, cwgen::FileKind::WavFloat},
+                    FileCase{"Ogg22kMono", 22050, 1, cwgen::FileKind::OggVorbis}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(AudioFileTest, MissingFileCannotBeOpened) {
+    const morse::AudioFileResult result = morse::decode_audio_file(file("absent.wav"));
+
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->problem, morse::AudioFileProblem::CannotOpen);
+    EXPECT_FALSE(result.error->reason.empty());
+}
+
+TEST_F(AudioFileTest, TextFileIsNotAudio) {
+    std::ofstream(file("lines.wav")) << "T1ABCDEFGH\nT1ABCDEFGH\n";
+
+    const morse::AudioFileResult result = morse::decode_audio_file(file("lines.wav"));
+
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->problem, morse::AudioFileProblem::CannotOpen);
+}
+
+TEST_F(AudioFileTest, FileWithoutSamplesHasNoAudio) {
+    cwgen::Recording empty;
+    empty.sample_rate_hz = 8000;
+    cwgen::write_sound_file(file("empty.wav").string(), empty, cwgen::FileKind::Wav16);
+
+    const morse::AudioFileResult result = morse::decode_audio_file(file("empty.wav"));
+
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->problem, morse::AudioFileProblem::NoAudio);
+}
+
+struct CutCase {
+    const char* name;
+    cwgen::FileKind kind;
+};
+
+class CutShort : public AudioFileTest, public testing::WithParamInterface<CutCase> {};
+
+TEST_P(CutShort, IsReportedAsTruncatedWithWhatCameBefore) {
+    const fs::path whole = file("whole");
+    const fs::path cut = file("cut");
+    cwgen::write_sound_file(whole.string(), beacons(8000, 1), GetParam().kind);
+    fs::copy_file(whole, cut);
+    fs::resize_file(cut, fs::file_size(whole) * 3 / 4);
+
+    const morse::AudioFileResult result = morse::decode_audio_file(cut);
+
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->problem, morse::AudioFileProblem::Truncated) << result.error->reason;
+    EXPECT_EQ(result.beacons.size(), 1u) << "the first beacon lies wholly before the cut";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CutShort,
+                         testing::Values(CutCase{"Wav", cwgen::FileKind::Wav16},
+                                         CutCase{"Flac", cwgen::FileKind::Flac},
+                                         CutCase{"Ogg", cwgen::FileKind::OggVorbis}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(AudioFileTest, SampleRateOutsideTheRangeIsRefused) {
+    cwgen::Recording low;
+    low.sample_rate_hz = 4000;
+    low.samples.assign(4000, 0.0f);
+    cwgen::write_sound_file(file("low.wav").string(), low, cwgen::FileKind::Wav16);
+
+    const morse::AudioFileResult result = morse::decode_audio_file(file("low.wav"));
+
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->problem, morse::AudioFileProblem::UnsupportedRate);
+}
+
+TEST_F(AudioFileTest, ReportsProgressUpToTheEnd) {
+    cwgen::write_sound_file(file("pass.wav").string(), beacons(8000, 1), cwgen::FileKind::Wav16);
+    std::vector<double> seen;
+
+    const morse::AudioFileResult result =
+        morse::decode_audio_file(file("pass.wav"), [&](double share) { seen.push_back(share); });
+
+    ASSERT_FALSE(result.error);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_DOUBLE_EQ(seen.back(), 1.0);
+}
+
+TEST_F(AudioFileTest, StopsWhenCancelled) {
+    cwgen::write_sound_file(file("pass.wav").string(), beacons(8000, 1), cwgen::FileKind::Wav16);
+    std::atomic<bool> cancel{false};
+
+    const morse::AudioFileResult result = morse::decode_audio_file(
+        file("pass.wav"), [&](double share) { cancel = share > 0.2; }, &cancel);
+
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->problem, morse::AudioFileProblem::Cancelled);
+    EXPECT_LT(result.seconds, 0.5 * beacons(8000, 1).seconds());
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+#include "cw_generator.hpp"
+#include "morse/beacon_listener.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<morse::HeardBeacon> listen(const cwgen::Recording& recording,
+                                       std::size_t block_frames = 4096) {
+    morse::BeaconListener listener(recording.sample_rate_hz);
+    const std::size_t channels = static_cast<std::size_t>(recording.channels);
+    const std::size_t frames = recording.samples.size() / channels;
+    for (std::size_t at = 0; at < frames; at += block_frames) {
+        listener.push_interleaved(recording.samples.data() + at * channels,
+                                  std::min(block_frames, frames - at), recording.channels);
+    }
+    listener.finish();
+    return listener.take_beacons();
+}
+
+std::vector<std::string> lines_of(const std::vector<morse::HeardBeacon>& heard) {
+    std::vector<std::string> lines;
+    for (const morse::HeardBeacon& beacon : heard) {
+        lines.push_back(beacon.line);
+    }
+    return lines;
+}
+
+struct CleanCase {
+    const char* name;
+    double wpm;
+    cwgen::Variant variant;
+};
+
+class CleanAudio : public testing::TestWithParam<CleanCase> {};
+
+TEST_P(CleanAudio, DecodesEveryLineExactlyWithItsTime) {
+    cwgen::Recipe recipe;
+    recipe.wpm = GetParam().wpm;
+    recipe.variant = GetParam().variant;
+    const std::vector<std::string> sent = cwgen::random_lines(3, 11);
+    const cwgen::Recording recording = cwgen::render(sent, recipe);
+
+    const std::vector<morse::HeardBeacon> heard = listen(recording);
+
+    ASSERT_EQ(lines_of(heard), sent);
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_NEAR(heard[i].time_offset_s, recording.lines[i].start_s, 0.02);
+        EXPECT_NEAR(heard[i].wpm, recipe.wpm, 0.03 * recipe.wpm);
+        for (const morse::CharGuess& guess : heard[i].chars) {
+            EXPECT_FALSE(guess.uncertain) << heard[i].line;
+            EXPECT_NE(guess.next_best, guess.best);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SpeedsAndDrift, CleanAudio,
+                         testing::Values(CleanCase{"Wpm15", 15, cwgen::Variant::Base},
+                                         CleanCase{"Wpm20", 20, cwgen::Variant::Base},
+                                         CleanCase{"Wpm25", 25, cwgen::Variant::Base},
+                                         CleanCase{"Wpm20Drift", 20, cwgen::Variant::Drift},
+                                         CleanCase{"Wpm25Fade", 25, cwgen::Variant::Fade}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(BeaconListener, HearsTheSameWhateverTheBlockSize) {
+    cwgen::Recipe recipe;
+    recipe.snr_db = 0.0;
+    const cwgen::Recording recording = cwgen::render(cwgen::random_lines(2, 5), recipe);
+
+    const std::vector<morse::HeardBeacon> small = listen(recording, 37);
+    const std::vector<morse::HeardBeacon> large = listen(recording, 1 << 20);
+
+    ASSERT_EQ(small.size(), 2u);
+    ASSERT_EQ(lines_of(small), lines_of(large));
+    for (std::size_t i = 0; i < small.size(); ++i) {
+        EXPECT_DOUBLE_EQ(small[i].time_offset_s, large[i].time_offset_s);
+    }
+}
+
+TEST(BeaconListener, DecodesThroughModerateNoise) {
+    cwgen::Recipe recipe;
+    recipe.snr_db = -3.0;
+    const std::vector<std::string> sent = cwgen::random_lines(4, 21);
+
+    EXPECT_EQ(lines_of(listen(cwgen::render(sent, recipe))), sent);
+}
+
+TEST(BeaconListener, FindsBeaconsBetweenLongSilences) {
+    cwgen::Recipe recipe;
+    recipe.snr_db = 3.0;
+    recipe.lead_s = 40.0;
+    recipe.tail_s = 30.0;
+    const std::vector<std::string> sent = cwgen::random_lines(1, 8);
+
+    EXPECT_EQ(lines_of(listen(cwgen::render(sent, recipe))), sent);
+}
+
+TEST(BeaconListener, FlagsTheCharactersItGetsWrong) {
+    cwgen::Recipe recipe;
+    recipe.snr_db = -11.0;
+    const cwgen::Recording recording = cwgen::render(cwgen::random_lines(12, 4), recipe);
+
+    int wrong = 0;
+    int wrong_flagged = 0;
+    for (const morse::HeardBeacon& beacon : listen(recording)) {
+        const auto sent = std::find_if(
+            recording.lines.begin(), recording.lines.end(), [&](const cwgen::PlacedLine& line) {
+                return std::abs(line.start_s - beacon.time_offset_s) < 0.5;
+            });
+        ASSERT_NE(sent, recording.lines.end()) << "a line where none was sent: " << beacon.line;
+        for (std::size_t i = 0; i < beacon.chars.size(); ++i) {
+            EXPECT_EQ(beacon.chars[i].best, beacon.line[i]);
+            if (beacon.line[i] != sent->line[i]) {
+                ++wrong;
+                wrong_flagged += beacon.chars[i].uncertain ? 1 : 0;
+            }
+        }
+    }
+    ASSERT_GT(wrong, 0) << "the noise is meant to cause some errors";
+    EXPECT_GE(wrong_flagged, wrong * 3 / 4);
+}
+
+struct NoiseCase {
+    const char* name;
+    std::optional<double> snr_db;
+};
+
+class NoBeacon : public testing::TestWithParam<NoiseCase> {};
+
+TEST_P(NoBeacon, GivesNoLine) {
+    cwgen::Recipe recipe;
+    recipe.snr_db = GetParam().snr_db;
+    recipe.seed = 77;
+
+    EXPECT_TRUE(listen(cwgen::render_noise(90.0, recipe)).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(NoiseAndSilence, NoBeacon,
+                         testing::Values(NoiseCase{"BandNoise", -6.0}, NoiseCase{"Silence", {}}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(BeaconListener, ReportsToneSpeedAndLevel) {
+    cwgen::Recipe recipe;
+    recipe.snr_db = 0.0;
+    recipe.wpm = 22.0;
+    recipe.tone_hz = 1850.0;
+    morse::BeaconListener listener(recipe.sample_rate_hz);
+    listener.push(cwgen::render(cwgen::random_lines(2, 3), recipe).samples);
+    listener.finish();
+
+    const morse::ListenerStatus status = listener.status();
+    EXPECT_NEAR(status.tone_hz, 1850.0, 3.0);
+    EXPECT_NEAR(status.wpm, 22.0, 0.5);
+    EXPECT_NEAR(status.signal_db, 0.0, 2.0);
+}
+
+TEST(BeaconListener, RejectsSampleRatesOutsideItsRange) {
+    EXPECT_THROW(morse::BeaconListener(4000.0), std::invalid_argument);
+    EXPECT_THROW(morse::BeaconListener(192000.0), std::invalid_argument);
+}
+
+} // namespace
