@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
 
     orvane::ui::Form1 window;
     window.show();
+    // Without a window manager (a kiosk, Xvfb) nobody else gives the new window the keyboard.
+    window.activateWindow();
     const QStringList files = parser.positionalArguments();
     if (!files.isEmpty()) {
         window.load_file(files.front());

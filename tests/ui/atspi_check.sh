@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs atspi_check.py against PROGRAM under Xvfb with a D-Bus session of its own.
+# Exit status 77 (skipped) when a tool it needs is not installed.
+set -euo pipefail
+program="$(realpath "$1")"
+here="$(cd "$(dirname "$0")" && pwd)"
+skip=77
+
+python=/usr/bin/python3
+for tool in xvfb-run dbus-run-session "$python"; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: '$tool' is not installed (scripts/deps.sh test installs it)"
+    exit $skip
+  fi
+done
+if ! "$python" -c 'import pyatspi' 2>/dev/null; then
+  echo "SKIP: python3-pyatspi is not installed (scripts/deps.sh test installs it)"
+  exit $skip
+fi
+if [ ! -x /usr/libexec/at-spi-bus-launcher ] && [ ! -x /usr/lib/at-spi2-core/at-spi-bus-launcher ]; then
+  echo "SKIP: at-spi2-core is not installed (scripts/deps.sh test installs it)"
+  exit $skip
+fi
+
+unset QT_QPA_PLATFORM DISPLAY WAYLAND_DISPLAY
+cd "$here"
+exec xvfb-run -a -s "-screen 0 1280x1024x24" \
+  dbus-run-session -- "$python" atspi_check.py "$program"
