@@ -3,12 +3,14 @@
 #include "beacon_decoder.hpp"
 #include "csv_writer.hpp"
 #include "frame_table.hpp"
+#include "morse/audio_file.hpp"
 
 #include <QFile>
 #include <QLocale>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -20,7 +22,8 @@ namespace orvane::cli {
 namespace {
 
 constexpr std::string_view Program = "orvane-decode";
-constexpr std::string_view Usage = "usage: orvane-decode [--help] [--csv CSVFILE] [FILE]";
+constexpr std::string_view Usage = "usage: orvane-decode [--help] [--csv CSVFILE] [FILE]\n"
+                                   "       orvane-decode --audio AUDIOFILE [--verbose]";
 constexpr std::string_view Help =
     "Decodes ORVANE-1 CW beacon lines (\"T1\" and eight characters) from FILE, or from\n"
     "standard input when FILE is absent or \"-\", and prints the decoded text of every\n"
@@ -31,6 +34,14 @@ constexpr std::string_view Help =
     "                 numbers with the decimal separator of the system's locale\n"
     "                 (LC_ALL, LC_NUMERIC, LANG); an earlier CSVFILE is replaced\n"
     "                 only once the new one is complete\n"
+    "  --audio AUDIOFILE\n"
+    "                 instead, listen to the recording AUDIOFILE (WAV, FLAC, OGG,\n"
+    "                 ...) and print every beacon line heard in it, one per line,\n"
+    "                 ready to be decoded: orvane-decode --audio pass.ogg |\n"
+    "                 orvane-decode; a character the decoder is unsure of is\n"
+    "                 printed as its best guess\n"
+    "  --verbose      with --audio, also write for each line its time in the\n"
+    "                 recording and each character's confidence to standard error\n"
     "  --help         show this help and exit\n"
     "\n"
     "Exit status: 0 when the input was read (and CSVFILE written), 1 when the input\n"
@@ -39,6 +50,8 @@ constexpr std::string_view Help =
 struct Options {
     std::optional<std::string> input; ///< absent or "-" for standard input
     std::optional<std::string> csv;   ///< where to write the CSV file, if anywhere
+    std::optional<std::string> audio; ///< recording to listen to instead of reading lines
+    bool verbose = false;
     bool help = false;
 };
 
@@ -63,6 +76,16 @@ std::variant<Options, UsageProblem> parse(std::span<const std::string_view> args
                 return UsageProblem{"more than one --csv file"};
             }
             options.csv = std::string(args[++i]);
+        } else if (!only_files && arg == "--audio") {
+            if (i + 1 == args.size()) {
+                return UsageProblem{"option --audio needs a file name"};
+            }
+            if (options.audio) {
+                return UsageProblem{"more than one --audio file"};
+            }
+            options.audio = std::string(args[++i]);
+        } else if (!only_files && arg == "--verbose") {
+            options.verbose = true;
         } else if (!only_files && arg.size() > 1 && arg.front() == '-') {
             return UsageProblem{"unknown option " + std::string(arg)};
         } else if (options.input) {
@@ -71,7 +94,39 @@ std::variant<Options, UsageProblem> parse(std::span<const std::string_view> args
             options.input = std::string(arg);
         }
     }
+    if (options.audio && (options.input || options.csv)) {
+        return UsageProblem{"--audio takes no FILE and no --csv"};
+    }
+    if (options.verbose && !options.audio) {
+        return UsageProblem{"--verbose needs --audio"};
+    }
     return options;
+}
+
+/// Prints the lines heard in a recording; the details go to `err` when `verbose`.
+ExitStatus listen(const std::string& path, bool verbose, std::ostream& out, std::ostream& err) {
+    const morse::AudioFileResult result = morse::decode_audio_file(path);
+    for (const morse::HeardBeacon& beacon : result.beacons) {
+        out << beacon.line << '\n';
+        if (verbose) {
+            err << beacon.line << " at " << std::fixed << std::setprecision(2)
+                << beacon.time_offset_s << " s, " << std::setprecision(1) << beacon.wpm << " WPM, "
+                << std::setprecision(0) << beacon.tone_hz << " Hz:";
+            for (const morse::CharGuess& guess : beacon.chars) {
+                err << ' ' << guess.best << '=' << std::setprecision(2) << guess.confidence;
+                if (guess.uncertain) {
+                    err << "?(" << guess.next_best << ')';
+                }
+            }
+            err << '\n';
+        }
+    }
+    out.flush();
+    if (result.error) {
+        err << Program << ": " << path << ": " << result.error->reason << '\n';
+        return ExitStatus::InputError;
+    }
+    return ExitStatus::Ok;
 }
 
 /// Reads the whole stream; false when reading failed.
@@ -118,6 +173,9 @@ ExitStatus run(std::span<const std::string_view> args, std::istream& in, std::os
     if (options.help) {
         out << Usage << "\n\n" << Help;
         return ExitStatus::Ok;
+    }
+    if (options.audio) {
+        return listen(*options.audio, options.verbose, out, err);
     }
 
     std::string text;

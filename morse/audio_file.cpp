@@ -3,8 +3,14 @@
 #include "beacon_listener.hpp"
 #include "working_rate.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <sndfile.h>
+#include <string_view>
 #include <vector>
 
 namespace morse {
@@ -51,10 +57,17 @@ AudioFileResult failure(AudioFileProblem problem, std::string reason) {
 AudioFileResult decode_audio_file(const std::filesystem::path& path,
                                   const ProgressCallback& progress,
                                   const std::atomic<bool>* cancel) {
+    // The system's reason reads better than the library's for a missing or unreadable file.
+    if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
+        std::fclose(probe);
+    } else {
+        return failure(AudioFileProblem::CannotOpen, std::strerror(errno));
+    }
     SF_INFO info{};
     std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open(path.c_str(), SFM_READ, &info));
     if (!file) {
-        return failure(AudioFileProblem::CannotOpen, sf_strerror(nullptr));
+        return failure(AudioFileProblem::CannotOpen,
+                       std::string("not a sound file: ") + sf_strerror(nullptr));
     }
     if (info.frames <= 0 || info.channels <= 0) {
         return failure(AudioFileProblem::NoAudio, "no audio in the file");
