@@ -194,6 +194,19 @@ Recording render(const std::vector<std::string>& lines, const Recipe& recipe) {
     return finish(std::move(mono), recipe, std::move(placed));
 }
 
+void scale_to_peak(Recording& recording, double peak) {
+    float largest = 0.0f;
+    for (const float sample : recording.samples) {
+        largest = std::max(largest, std::abs(sample));
+    }
+    if (largest > 0.0f) {
+        const auto gain = static_cast<float>(peak / largest);
+        for (float& sample : recording.samples) {
+            sample *= gain;
+        }
+    }
+}
+
 Recording render_noise(double seconds, const Recipe& recipe) {
     const auto count = static_cast<std::size_t>(std::ceil(seconds * recipe.sample_rate_hz));
     return finish(std::vector<double>(count, 0.0), recipe, {});

@@ -64,6 +64,10 @@ Recording render(const std::vector<std::string>& lines, const Recipe& recipe);
 /// Noise alone (or silence without an SNR), as long as `seconds`, at the recipe's level.
 Recording render_noise(double seconds, const Recipe& recipe);
 
+/// Scales `recording` so that its largest sample is `peak`, for 16-bit files that must not clip;
+/// the SNR stays as it was.
+void scale_to_peak(Recording& recording, double peak);
+
 /// Sound file container and sample format for write_sound_file().
 enum class FileKind { Wav16, WavFloat, Flac, OggVorbis };
 

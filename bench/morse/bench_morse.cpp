@@ -1,0 +1,180 @@
+// Decoding quality and speed of the Morse listener on generated beacon audio.
+//
+// Each quality case decodes one recording of many beacons at one SNR, speed and variant and
+// reports, as counters: exact_pct (lines decoded exactly), cer_pct (character error rate,
+// a missed line counting ten errors), false_lines and x_realtime (seconds of audio per
+// second of CPU, one core).
+
+#include "cw_generator.hpp"
+#include "line_score.hpp"
+#include "morse/beacon_listener.hpp"
+
+#include <algorithm>
+#include <array>
+#include <benchmark/benchmark.h>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int BeaconsPerCase = 50;
+constexpr std::size_t BlockFrames = 4096;
+/// Noise alone as long as this many 20 WPM beacons, to count false lines per 100 beacons.
+constexpr int NoiseOnlyBeacons = 400;
+constexpr double BeaconSeconds20Wpm = 8.6;
+
+std::vector<morse::HeardBeacon> listen(const cwgen::Recording& recording) {
+    morse::BeaconListener listener(recording.sample_rate_hz);
+    const auto channels = static_cast<std::size_t>(recording.channels);
+    const std::size_t frames = recording.samples.size() / channels;
+    for (std::size_t at = 0; at < frames; at += BlockFrames) {
+        listener.push_interleaved(recording.samples.data() + at * channels,
+                                  std::min(BlockFrames, frames - at), recording.channels);
+    }
+    listener.finish();
+    return listener.take_beacons();
+}
+
+std::vector<std::string> lines_of(const std::vector<morse::HeardBeacon>& heard) {
+    std::vector<std::string> lines;
+    for (const morse::HeardBeacon& beacon : heard) {
+        lines.push_back(beacon.line);
+    }
+    return lines;
+}
+
+void report(benchmark::State& state, const morsebench::LineScore& score, double audio_seconds) {
+    state.counters["exact_pct"] = 100.0 * score.exact_share();
+    state.counters["cer_pct"] = 100.0 * score.char_error_rate();
+    state.counters["false_lines"] = score.false_lines;
+    state.counters["x_realtime"] =
+        benchmark::Counter(audio_seconds, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Decode(benchmark::State& state) {
+    cwgen::Recipe recipe;
+    recipe.snr_db = static_cast<double>(state.range(0));
+    recipe.wpm = static_cast<double>(state.range(1));
+    recipe.variant = static_cast<cwgen::Variant>(state.range(2));
+    recipe.seed = static_cast<std::uint32_t>(1000 + 7 * state.range(0) + 31 * state.range(1) +
+                                             101 * state.range(2));
+    const std::vector<std::string> sent = cwgen::random_lines(BeaconsPerCase, recipe.seed);
+    const cwgen::Recording recording = cwgen::render(sent, recipe);
+    std::vector<std::string> heard;
+    for (auto _ : state) {
+        heard = lines_of(listen(recording));
+        benchmark::DoNotOptimize(heard.data());
+    }
+    report(state, morsebench::score_lines(sent, heard), recording.seconds());
+}
+
+void decode_cases(benchmark::internal::Benchmark* bench) {
+    bench->ArgNames({"snr", "wpm", "variant"});
+    for (const int variant : {0, 1, 2}) {
+        for (const int wpm : {15, 20, 25}) {
+            for (int snr = 9; snr >= -12; snr -= 3) {
+                bench->Args({snr, wpm, variant});
+            }
+        }
+    }
+}
+
+BENCHMARK(BM_Decode)->Apply(decode_cases)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_NoiseOnly(benchmark::State& state) {
+    cwgen::Recipe recipe;
+    recipe.snr_db = 0.0;
+    recipe.seed = 4242;
+    const cwgen::Recording noise =
+        cwgen::render_noise(NoiseOnlyBeacons * BeaconSeconds20Wpm, recipe);
+    std::size_t heard = 0;
+    for (auto _ : state) {
+        heard = listen(noise).size();
+    }
+    state.counters["false_per_100"] = 100.0 * static_cast<double>(heard) / NoiseOnlyBeacons;
+    state.counters["x_realtime"] =
+        benchmark::Counter(noise.seconds(), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(BM_NoiseOnly)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/// Speed at common sample rates and channel counts, on -6 dB 20 WPM beacons.
+void BM_Speed(benchmark::State& state) {
+    cwgen::Recipe recipe;
+    recipe.snr_db = -6.0;
+    recipe.sample_rate_hz = static_cast<double>(state.range(0));
+    recipe.channels = static_cast<int>(state.range(1));
+    const std::vector<std::string> sent = cwgen::random_lines(10, 99);
+    const cwgen::Recording recording = cwgen::render(sent, recipe);
+    std::vector<std::string> heard;
+    for (auto _ : state) {
+        heard = lines_of(listen(recording));
+    }
+    report(state, morsebench::score_lines(sent, heard), recording.seconds());
+}
+
+BENCHMARK(BM_Speed)
+    ->ArgNames({"rate", "channels"})
+    ->Args({8000, 1})
+    ->Args({11025, 1})
+    ->Args({44100, 2})
+    ->Args({48000, 1})
+    ->Args({96000, 2})
+    ->Unit(benchmark::kMillisecond);
+
+long resident_kib() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+/// Memory over a long stream: the same two minutes of beacons pushed again and again.
+void BM_LongStream(benchmark::State& state) {
+    cwgen::Recipe recipe;
+    recipe.snr_db = -3.0;
+    const cwgen::Recording block = cwgen::render(cwgen::random_lines(14, 5), recipe);
+    const long minutes = state.range(0);
+    long growth = 0;
+    std::size_t heard = 0;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        morse::BeaconListener listener(block.sample_rate_hz);
+        long settled = 0;
+        heard = 0;
+        seconds = 0.0;
+        for (int round = 0; seconds < 60.0 * static_cast<double>(minutes); ++round) {
+            for (std::size_t at = 0; at < block.samples.size(); at += BlockFrames) {
+                listener.push(std::span<const float>(block.samples)
+                                  .subspan(at, std::min(BlockFrames, block.samples.size() - at)));
+            }
+            heard += listener.take_beacons().size();
+            seconds += block.seconds();
+            const long now = resident_kib();
+            if (round == 0) {
+                settled = now;
+            }
+            growth = std::max(growth, now - settled);
+        }
+        listener.finish();
+        heard += listener.take_beacons().size();
+    }
+    state.counters["rss_growth_kib"] = static_cast<double>(growth);
+    state.counters["beacons"] = static_cast<double>(heard);
+    state.counters["x_realtime"] =
+        benchmark::Counter(seconds, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(BM_LongStream)
+    ->ArgName("minutes")
+    ->Arg(10)
+    ->Arg(120)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

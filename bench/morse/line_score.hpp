@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace morsebench {
+
+/// How well the heard lines match the lines sent.
+struct LineScore {
+    int sent = 0;
+    int exact = 0;       ///< heard exactly
+    int missed = 0;      ///< sent but not heard
+    int false_lines = 0; ///< heard where none was sent, or too unlike any sent line
+    int char_errors = 0; ///< wrong characters of matched lines plus ten for each missed line
+
+    double exact_share() const { return sent > 0 ? static_cast<double>(exact) / sent : 0.0; }
+    double char_error_rate() const {
+        return sent > 0 ? static_cast<double>(char_errors) / (10.0 * sent) : 0.0;
+    }
+};
+
+/// Pairs heard lines with sent lines in order: each heard line goes to the closest of the next
+/// few unpaired sent lines, when it differs from it in at most half its characters.
+LineScore score_lines(const std::vector<std::string>& sent, const std::vector<std::string>& heard);
+
+/// Beacon-like lines in free decoder output: words of ten characters that start with "T1".
+std::vector<std::string> beacon_words(const std::string& text);
+
+} // namespace morsebench

@@ -1,0 +1,232 @@
+// Helper of bench/morse_compare.sh: writes beacon recordings with their sent lines, adds noise
+// to recordings from other generators, and scores any decoder's output against the sent lines.
+
+#include "cw_generator.hpp"
+#include "line_score.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sndfile.h>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view Usage =
+    "usage: morse_bench_tool render [--snr DB] [--wpm W] [--variant base|drift|fade]\n"
+    "                               [--beacons N] [--seed S] [--rate HZ] OUT.wav SENT.txt\n"
+    "       morse_bench_tool noise --seconds T [--seed S] OUT.wav\n"
+    "       morse_bench_tool lines N SEED\n"
+    "       morse_bench_tool addnoise --snr DB [--seed S] IN OUT.wav\n"
+    "       morse_bench_tool score SENT.txt HEARD.txt\n";
+/// Largest sample of written files, so that 16-bit files do not clip at low SNR.
+constexpr double WrittenPeak = 0.9;
+
+struct Arguments {
+    std::map<std::string, std::string> options;
+    std::vector<std::string> positional;
+
+    std::optional<std::string> get(const std::string& name) const {
+        const auto found = options.find(name);
+        return found == options.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+    double number(const std::string& name, double fallback) const {
+        const auto value = get(name);
+        return value ? std::stod(*value) : fallback;
+    }
+};
+
+Arguments parse(int argc, char** argv) {
+    Arguments arguments;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.starts_with("--")) {
+            if (i + 1 == argc) {
+                throw std::invalid_argument("option " + arg + " needs a value");
+            }
+            arguments.options[arg.substr(2)] = argv[++i];
+        } else {
+            arguments.positional.push_back(arg);
+        }
+    }
+    return arguments;
+}
+
+cwgen::Variant variant_named(const std::string& name) {
+    if (name == "base") {
+        return cwgen::Variant::Base;
+    }
+    if (name == "drift") {
+        return cwgen::Variant::Drift;
+    }
+    if (name == "fade") {
+        return cwgen::Variant::Fade;
+    }
+    throw std::invalid_argument("unknown variant " + name);
+}
+
+std::vector<std::string> read_lines(const std::string& path) {
+    std::ifstream file(path);
+    if (!file) {
+        throw std::runtime_error(path + ": cannot be read");
+    }
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    return morsebench::beacon_words(text);
+}
+
+void write_lines(const std::string& path, const std::vector<std::string>& lines) {
+    std::ofstream file(path);
+    for (const std::string& line : lines) {
+        file << line << '\n';
+    }
+    if (!file) {
+        throw std::runtime_error(path + ": cannot be written");
+    }
+}
+
+void write_scaled(const std::string& path, cwgen::Recording recording) {
+    cwgen::scale_to_peak(recording, WrittenPeak);
+    cwgen::write_sound_file(path, recording, cwgen::FileKind::Wav16);
+}
+
+int render(const Arguments& arguments) {
+    if (arguments.positional.size() != 2) {
+        throw std::invalid_argument("render needs OUT.wav and SENT.txt");
+    }
+    cwgen::Recipe recipe;
+    if (const auto snr = arguments.get("snr")) {
+        recipe.snr_db = std::stod(*snr);
+    }
+    recipe.wpm = arguments.number("wpm", recipe.wpm);
+    recipe.variant = variant_named(arguments.get("variant").value_or("base"));
+    recipe.sample_rate_hz = arguments.number("rate", recipe.sample_rate_hz);
+    recipe.seed = static_cast<std::uint32_t>(arguments.number("seed", 1));
+    const int beacons = static_cast<int>(arguments.number("beacons", 50));
+    const std::vector<std::string> sent = cwgen::random_lines(beacons, recipe.seed);
+    write_scaled(arguments.positional[0], cwgen::render(sent, recipe));
+    write_lines(arguments.positional[1], sent);
+    return 0;
+}
+
+int noise(const Arguments& arguments) {
+    if (arguments.positional.size() != 1) {
+        throw std::invalid_argument("noise needs OUT.wav");
+    }
+    cwgen::Recipe recipe;
+    recipe.snr_db = 0.0;
+    recipe.seed = static_cast<std::uint32_t>(arguments.number("seed", 1));
+    write_scaled(arguments.positional[0],
+                 cwgen::render_noise(arguments.number("seconds", 600.0), recipe));
+    return 0;
+}
+
+/// Mean power of the samples where the key is down: where a 5 ms RMS is above half its peak.
+double key_down_power(const std::vector<float>& samples, double rate) {
+    const auto window = static_cast<std::size_t>(0.005 * rate);
+    std::vector<double> rms(samples.size(), 0.0);
+    double sum = 0.0;
+    double peak = 0.0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        sum += static_cast<double>(samples[i]) * samples[i];
+        if (i >= window) {
+            sum -= static_cast<double>(samples[i - window]) * samples[i - window];
+        }
+        rms[i] = std::sqrt(std::max(0.0, sum) / static_cast<double>(window));
+        peak = std::max(peak, rms[i]);
+    }
+    double power = 0.0;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (rms[i] > 0.5 * peak) {
+            power += static_cast<double>(samples[i]) * samples[i];
+            ++count;
+        }
+    }
+    return count > 0 ? power / static_cast<double>(count) : 0.0;
+}
+
+int add_noise(const Arguments& arguments) {
+    if (arguments.positional.size() != 2 || !arguments.get("snr")) {
+        throw std::invalid_argument("addnoise needs --snr, IN and OUT.wav");
+    }
+    SF_INFO info{};
+    SNDFILE* file = sf_open(arguments.positional[0].c_str(), SFM_READ, &info);
+    if (!file) {
+        throw std::runtime_error(arguments.positional[0] + ": " + sf_strerror(nullptr));
+    }
+    std::vector<float> frames(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_float(file, frames.data(), info.frames);
+    sf_close(file);
+    std::vector<float> mono(static_cast<std::size_t>(info.frames));
+    for (std::size_t i = 0; i < mono.size(); ++i) {
+        mono[i] = frames[i * static_cast<std::size_t>(info.channels)];
+    }
+    cwgen::Recipe recipe;
+    recipe.sample_rate_hz = info.samplerate;
+    recipe.snr_db = std::stod(*arguments.get("snr"));
+    recipe.seed = static_cast<std::uint32_t>(arguments.number("seed", 1));
+    recipe.amplitude = std::sqrt(2.0 * key_down_power(mono, info.samplerate));
+    cwgen::Recording noisy =
+        cwgen::render_noise(static_cast<double>(mono.size()) / info.samplerate, recipe);
+    for (std::size_t i = 0; i < mono.size() && i < noisy.samples.size(); ++i) {
+        noisy.samples[i] += mono[i];
+    }
+    write_scaled(arguments.positional[1], noisy);
+    return 0;
+}
+
+int score(const Arguments& arguments) {
+    if (arguments.positional.size() != 2) {
+        throw std::invalid_argument("score needs SENT.txt and HEARD.txt");
+    }
+    const morsebench::LineScore result = morsebench::score_lines(
+        read_lines(arguments.positional[0]), read_lines(arguments.positional[1]));
+    std::printf("%.1f %.1f %d %d\n", 100.0 * result.exact_share(), 100.0 * result.char_error_rate(),
+                result.false_lines, result.sent);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << Usage;
+        return 2;
+    }
+    const std::string command = argv[1];
+    try {
+        if (command == "lines" && argc == 4) {
+            for (const std::string& line : cwgen::random_lines(
+                     std::stoi(argv[2]), static_cast<std::uint32_t>(std::stoul(argv[3])))) {
+                std::cout << line << '\n';
+            }
+            return 0;
+        }
+        const Arguments arguments = parse(argc, argv);
+        if (command == "render") {
+            return render(arguments);
+        }
+        if (command == "noise") {
+            return noise(arguments);
+        }
+        if (command == "addnoise") {
+            return add_noise(arguments);
+        }
+        if (command == "score") {
+            return score(arguments);
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "morse_bench_tool: " << error.what() << '\n';
+        return 1;
+    }
+    std::cerr << Usage;
+    return 2;
+}
