@@ -118,26 +118,86 @@ std::vector<int> labelled_frames(int frame_count, int max_labels) {
     return frames;
 }
 
-std::vector<QPointF> column_lows(const std::vector<double>& values, int columns) {
-    std::vector<QPointF> lows;
-    const auto frames = static_cast<long long>(values.size());
-    if (columns < 1 || frames <= columns) {
-        return lows;
+BarLayout bar_layout(int frames, int columns) {
+    frames = std::max(frames, 0);
+    columns = std::max(columns, 1);
+    const int group = std::max(1, (frames + columns - 1) / columns);
+    return {frames, (frames + group - 1) / group, group};
+}
+
+std::vector<double> bar_heights(const std::vector<double>& values, const BarLayout& layout) {
+    if (!layout.grouped()) {
+        return values;
     }
-    lows.reserve(static_cast<std::size_t>(columns));
-    for (long long column = 0; column < columns; ++column) {
-        const long long first = column * frames / columns;
-        const long long end = (column + 1) * frames / columns;
-        double low = values[static_cast<std::size_t>(first)];
-        for (long long k = first + 1; k < end; ++k) {
+    std::vector<double> heights;
+    heights.reserve(static_cast<std::size_t>(layout.bars));
+    for (int bar = 0; bar < layout.bars; ++bar) {
+        double farthest = 0.0;
+        for (int k = layout.first_frame(bar); k < layout.end_frame(bar); ++k) {
             const double v = values[static_cast<std::size_t>(k)];
-            if (std::abs(v) < std::abs(low)) {
-                low = v;
+            if (std::abs(v) > std::abs(farthest)) {
+                farthest = v;
             }
         }
-        lows.emplace_back(static_cast<double>(first + end - 1) / 2.0, low);
+        heights.push_back(farthest);
+    }
+    return heights;
+}
+
+std::vector<QPointF> group_lows(const std::vector<double>& values, const BarLayout& layout) {
+    std::vector<QPointF> lows;
+    if (!layout.grouped()) {
+        return lows;
+    }
+    lows.reserve(static_cast<std::size_t>(layout.bars));
+    for (int bar = 0; bar < layout.bars; ++bar) {
+        const int first = layout.first_frame(bar);
+        double nearest = values[static_cast<std::size_t>(first)];
+        for (int k = first + 1; k < layout.end_frame(bar); ++k) {
+            const double v = values[static_cast<std::size_t>(k)];
+            if (std::abs(v) < std::abs(nearest)) {
+                nearest = v;
+            }
+        }
+        lows.emplace_back(bar, nearest);
     }
     return lows;
+}
+
+BarEdit plan_bar_edit(const std::vector<double>& shown, const std::vector<double>& wanted) {
+    constexpr std::size_t MaxReplaced = 16;
+    constexpr std::size_t MaxTail = 64;
+    BarEdit edit;
+    if (shown == wanted) {
+        return edit;
+    }
+    if (shown.empty() || wanted.empty()) {
+        edit.kind = BarEdit::Kind::Rebuild;
+        return edit;
+    }
+    if (shown.size() == wanted.size()) {
+        for (std::size_t i = 0; i < shown.size() && edit.changed.size() <= MaxReplaced; ++i) {
+            if (shown[i] != wanted[i]) {
+                edit.changed.push_back(static_cast<int>(i));
+            }
+        }
+        edit.kind =
+            edit.changed.size() <= MaxReplaced ? BarEdit::Kind::Replace : BarEdit::Kind::Rebuild;
+        if (edit.kind == BarEdit::Kind::Rebuild) {
+            edit.changed.clear();
+        }
+        return edit;
+    }
+    const auto [in_shown, in_wanted] =
+        std::mismatch(shown.begin(), shown.end(), wanted.begin(), wanted.end());
+    const auto keep = static_cast<std::size_t>(in_shown - shown.begin());
+    if ((shown.size() - keep) + (wanted.size() - keep) <= MaxTail) {
+        edit.kind = BarEdit::Kind::Tail;
+        edit.keep = static_cast<int>(keep);
+    } else {
+        edit.kind = BarEdit::Kind::Rebuild;
+    }
+    return edit;
 }
 
 QString unit_text(Quantity quantity) {
@@ -145,8 +205,21 @@ QString unit_text(Quantity quantity) {
     return QString::fromUtf8(unit.data(), static_cast<qsizetype>(unit.size()));
 }
 
-QString bar_tooltip(int frame, double value, Quantity quantity, const QLocale& locale) {
-    return QStringLiteral("Frame %1: %2").arg(frame).arg(with_unit(value, quantity, locale));
+QString bar_tooltip(const ChartData& data, const BarLayout& layout, int bar,
+                    const QLocale& locale) {
+    const int first = layout.first_frame(bar);
+    const int end = layout.end_frame(bar);
+    if (end - first <= 1) {
+        return QStringLiteral("Frame %1: %2")
+            .arg(first + 1)
+            .arg(with_unit(data.values[static_cast<std::size_t>(first)], data.quantity, locale));
+    }
+    const auto begin = data.values.begin();
+    const auto [low, high] = std::minmax_element(begin + first, begin + end);
+    return QStringLiteral("Frames %1 to %2: %3 to %4")
+        .arg(first + 1)
+        .arg(end)
+        .arg(with_unit(*low, data.quantity, locale), with_unit(*high, data.quantity, locale));
 }
 
 QString chart_summary(const ChartData& data, const QLocale& locale) {

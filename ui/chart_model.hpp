@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QPointF>
 #include <QString>
+#include <algorithm>
 #include <vector>
 
 namespace orvane::ui {
@@ -40,18 +41,59 @@ ValueScale value_scale(double low, double high);
 /// leaves room), so that labels never overlap however many frames there are.
 std::vector<int> labelled_frames(int frame_count, int max_labels);
 
-/// Where the frames outnumber the pixel `columns`, the value nearest the bars' base 0 in each
-/// column, as (bar position, value); empty otherwise.
+/// How the frames map onto bars: one bar per frame while each frame has a pixel column of its
+/// own, else one bar per `group` frames in a row, standing for the frames drawn into one column.
 ///
-/// Bars that share a column show only the one reaching farthest; a line through these points
-/// shows the others' extreme, so that a dip in one frame among many stays visible.
-std::vector<QPointF> column_lows(const std::vector<double>& values, int columns);
+/// Groups are counted from the first frame, so a frame typed at the end changes the last bar
+/// only (until the group size grows).
+struct BarLayout {
+    int frames = 0;
+    int bars = 0;
+    int group = 1; ///< frames per bar
+
+    bool grouped() const { return group > 1; }
+    /// The first frame (0-based) of a bar and the one after its last.
+    int first_frame(int bar) const { return bar * group; }
+    int end_frame(int bar) const { return std::min(frames, (bar + 1) * group); }
+    /// The bar a frame (0-based) is drawn in.
+    int bar_of(int frame) const { return frame / group; }
+    friend bool operator==(const BarLayout&, const BarLayout&) = default;
+};
+
+/// The layout of `frames` frames on a plot `columns` pixels wide.
+BarLayout bar_layout(int frames, int columns);
+
+/// The bars' heights: each frame's value, or for a group of frames the value farthest from the
+/// base 0, which is all that bars side by side in one pixel column would show.
+std::vector<double> bar_heights(const std::vector<double>& values, const BarLayout& layout);
+
+/// For grouped frames, each group's value nearest the base 0, as (bar, value); empty otherwise.
+///
+/// A line through these points shows what the tallest bar of a group covers, so that a dip in
+/// one frame among many stays visible.
+std::vector<QPointF> group_lows(const std::vector<double>& values, const BarLayout& layout);
+
+/// The least work that turns the bars shown into the bars wanted.
+struct BarEdit {
+    enum class Kind {
+        None,    ///< nothing changed
+        Replace, ///< the same number of bars, a few of them changed: `changed`
+        Tail,    ///< the first `keep` bars stay, the rest are removed and appended anew
+        Rebuild, ///< too much changed: a new set of bars
+    };
+    Kind kind = Kind::None;
+    std::vector<int> changed;
+    int keep = 0;
+};
+
+/// Plans a `BarEdit`: editing bars one by one costs a relayout each, so only a few are edited.
+BarEdit plan_bar_edit(const std::vector<double>& shown, const std::vector<double>& wanted);
 
 /// The value axis title: the unit of the quantity.
 QString unit_text(Quantity quantity);
 
-/// A bar's tooltip, "Frame 3: 6.95 V".
-QString bar_tooltip(int frame, double value, Quantity quantity, const QLocale& locale);
+/// A bar's tooltip, "Frame 3: 6.95 V", or for a group "Frames 4001 to 4018: 6.85 V to 7.35 V".
+QString bar_tooltip(const ChartData& data, const BarLayout& layout, int bar, const QLocale& locale);
 
 /// What a screen reader says about the chart, "Battery Voltage of 3 frames, 5.5 V to 6.95 V".
 QString chart_summary(const ChartData& data, const QLocale& locale);

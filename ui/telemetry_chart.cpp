@@ -71,62 +71,98 @@ bool TelemetryChart::show_data(const ChartData& data) {
     if (data == data_) {
         return false;
     }
-    const bool same_frames = bars_ != nullptr && data.values.size() == data_.values.size();
+    const bool same_layout =
+        layout_ == bar_layout(static_cast<int>(data.values.size()), static_cast<int>(plot_width()));
+    const bool same_scale = data.scale == data_.scale && data.quantity == data_.quantity;
     data_ = data;
-
-    // A new set in one go: replacing values one by one costs a relayout per value.
-    QList<qreal> values(data_.values.begin(), data_.values.end());
-    series_->clear();
-    bars_ = nullptr;
-    if (!values.isEmpty()) {
-        bars_ = new QBarSet(QString());
-        bars_->setColor(BarColour);
-        // A hairline of the bar's colour keeps every bar visible when bars are thinner than
-        // a pixel, so no frame's value disappears among many.
-        bars_->setPen(QPen(BarColour, 0));
-        bars_->append(values);
-        connect(bars_, &QBarSet::hovered, this, &TelemetryChart::show_bar_tooltip);
-        series_->append(bars_);
+    update_bars();
+    if (!same_scale) {
+        value_axis_->setRange(data_.scale.minimum, data_.scale.maximum);
+        value_axis_->setTickCount(data_.scale.tick_count());
+        value_axis_->setTitleText(unit_text(data_.quantity));
     }
-
-    value_axis_->setRange(data_.scale.minimum, data_.scale.maximum);
-    value_axis_->setTickCount(data_.scale.tick_count());
-    value_axis_->setTitleText(unit_text(data_.quantity));
-    if (!same_frames) {
+    if (!same_layout || labelled_.empty()) {
         update_frame_axis();
     }
-    update_lows();
     setAccessibleDescription(chart_summary(data_, locale_));
     return true;
 }
 
 void TelemetryChart::resizeEvent(QResizeEvent* event) {
     QChartView::resizeEvent(event);
+    update_bars();
     update_frame_axis();
-    update_lows();
+}
+
+void TelemetryChart::update_bars() {
+    layout_ = bar_layout(static_cast<int>(data_.values.size()), static_cast<int>(plot_width()));
+    const std::vector<double> heights = bar_heights(data_.values, layout_);
+    const BarEdit edit = plan_bar_edit(heights_, heights);
+    switch (edit.kind) {
+    case BarEdit::Kind::None:
+        break;
+    case BarEdit::Kind::Replace:
+        for (const int bar : edit.changed) {
+            bars_->replace(bar, heights[static_cast<std::size_t>(bar)]);
+        }
+        break;
+    case BarEdit::Kind::Tail: {
+        // Typing at the end of a log changes only its last frames.
+        bars_->remove(edit.keep, static_cast<int>(heights_.size()) - edit.keep);
+        const QList<qreal> tail(heights.begin() + edit.keep, heights.end());
+        bars_->append(tail);
+        break;
+    }
+    case BarEdit::Kind::Rebuild:
+        rebuild_bars(heights);
+        break;
+    }
+    heights_ = heights;
+
+    const std::vector<QPointF> lows = group_lows(data_.values, layout_);
+    if (!lows.empty() || lows_->count() > 0) {
+        lows_->replace(QList<QPointF>(lows.begin(), lows.end()));
+    }
+}
+
+void TelemetryChart::rebuild_bars(const std::vector<double>& heights) {
+    // A new set in one go: values added or replaced one by one cost a relayout each.
+    series_->clear();
+    bars_ = nullptr;
+    if (heights.empty()) {
+        return;
+    }
+    bars_ = new QBarSet(QString());
+    bars_->setColor(BarColour);
+    // A hairline of the bar's colour keeps every bar at least a pixel wide.
+    bars_->setPen(QPen(BarColour, 0));
+    bars_->append(QList<qreal>(heights.begin(), heights.end()));
+    connect(bars_, &QBarSet::hovered, this, &TelemetryChart::show_bar_tooltip);
+    series_->append(bars_);
 }
 
 void TelemetryChart::update_frame_axis() {
-    const int frames = static_cast<int>(data_.values.size());
     const QFontMetricsF metrics(frame_axis_->labelsFont());
-    const double label_width = metrics.horizontalAdvance(QString::number(frames)) + LabelGap;
-    labelled_ = labelled_frames(frames, static_cast<int>(plot_width() / label_width));
+    const double label_width =
+        metrics.horizontalAdvance(QString::number(layout_.frames)) + LabelGap;
+    labelled_ = labelled_frames(layout_.frames, static_cast<int>(plot_width() / label_width));
 
     for (const QString& label : frame_axis_->categoriesLabels()) {
         frame_axis_->remove(label);
     }
     frame_axis_->setStartValue(-0.5);
+    double previous = -0.5;
     for (const int frame : labelled_) {
-        frame_axis_->append(QString::number(frame), frame - 1);
+        // Labels stand under the bar that holds their frame.
+        const double at = std::max(layout_.bar_of(frame - 1), 0) + 0.0;
+        if (at > previous) {
+            frame_axis_->append(QString::number(frame), at);
+            previous = at;
+        }
     }
-    frame_axis_->setRange(-0.5, std::max(frames, 1) - 0.5);
+    frame_axis_->setRange(-0.5, std::max(layout_.bars, 1) - 0.5);
     // Side by side bars once there are more of them than a few pixels each could hold.
-    series_->setBarWidth(frames > plot_width() / 4 ? 1.0 : NarrowBars);
-}
-
-void TelemetryChart::update_lows() {
-    const std::vector<QPointF> lows = column_lows(data_.values, static_cast<int>(plot_width()));
-    lows_->replace(QList<QPointF>(lows.begin(), lows.end()));
+    series_->setBarWidth(layout_.bars > plot_width() / 4 ? 1.0 : NarrowBars);
 }
 
 double TelemetryChart::plot_width() const {
@@ -134,15 +170,12 @@ double TelemetryChart::plot_width() const {
     return chart_->plotArea().width() > 0 ? chart_->plotArea().width() : width() * 0.85;
 }
 
-void TelemetryChart::show_bar_tooltip(bool hovering, int index) {
-    if (!hovering || index < 0 || index >= static_cast<int>(data_.values.size())) {
+void TelemetryChart::show_bar_tooltip(bool hovering, int bar) {
+    if (!hovering || bar < 0 || bar >= layout_.bars) {
         QToolTip::hideText();
         return;
     }
-    QToolTip::showText(QCursor::pos(),
-                       bar_tooltip(index + 1, data_.values[static_cast<std::size_t>(index)],
-                                   data_.quantity, locale_),
-                       this);
+    QToolTip::showText(QCursor::pos(), bar_tooltip(data_, layout_, bar, locale_), this);
 }
 
 } // namespace orvane::ui

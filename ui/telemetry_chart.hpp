@@ -13,7 +13,7 @@ class QValueAxis;
 
 namespace orvane::ui {
 
-/// The bar chart of one quantity over all frames; it redraws only when its bars change.
+/// The bar chart of one quantity over all frames; it redraws only what changed.
 class TelemetryChart : public QChartView {
     Q_OBJECT
 
@@ -26,10 +26,13 @@ public:
     /// What the chart shows now.
     const ChartData& data() const { return data_; }
 
-    /// The series' bars, for the tests and the benchmark to read back.
+    /// How the frames are spread over the bars now.
+    const BarLayout& layout() const { return layout_; }
+
+    /// The series' bars, for the tests and the benchmark to read back; null without frames.
     QBarSet* bars() const { return bars_; }
 
-    /// The line through each pixel column's value nearest the base, shown with many frames.
+    /// The line through each group's value nearest the base, shown when frames are grouped.
     QLineSeries* lows() const { return lows_; }
 
     /// Frame numbers that carry an axis label now.
@@ -39,13 +42,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void update_bars();
+    void rebuild_bars(const std::vector<double>& heights);
     void update_frame_axis();
-    void update_lows();
     double plot_width() const;
-    void show_bar_tooltip(bool hovering, int index);
+    void show_bar_tooltip(bool hovering, int bar);
 
     QLocale locale_;
     ChartData data_;
+    BarLayout layout_;
+    std::vector<double> heights_;
     std::vector<int> labelled_;
     QChart* chart_ = nullptr;
     QBarSeries* series_ = nullptr;

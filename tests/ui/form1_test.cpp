@@ -282,13 +282,17 @@ private slots:
         QVERIFY(Label2->width() >= Label2->fontMetrics().horizontalAdvance(Label2->text()));
         QVERIFY(Label2->geometry().right() < HScroll1->geometry().left());
         QVERIFY(Label3->geometry().right() < Label2->geometry().left());
-        QCOMPARE(MSChart1->bars()->count(), 10000);
+        // More frames than pixel columns: one bar per column, each frame in exactly one.
+        const orvane::ui::BarLayout layout = MSChart1->layout();
+        QCOMPARE(layout.frames, 10000);
+        QVERIFY(layout.grouped());
+        QVERIFY(layout.bars > 400 && layout.bars <= 625);
+        QCOMPARE(MSChart1->bars()->count(), layout.bars);
         const QStringList labels = frame_axis_labels();
         QVERIFY2(labels.size() >= 3 && labels.size() <= 15, qPrintable(labels.join(' ')));
         QCOMPARE(labels.back(), QStringLiteral("10000"));
-        // More frames than pixels: the line of each column's low keeps every dip visible.
-        QVERIFY(MSChart1->lows()->count() > 100);
-        QVERIFY(MSChart1->lows()->count() < 10000);
+        // The line of each column's low keeps every dip visible.
+        QCOMPARE(MSChart1->lows()->count(), layout.bars);
     }
 
     void exit_closes_the_window_and_an_open_info_window_keeps_running() {

@@ -20,6 +20,14 @@ using namespace orvane::ui;
 
 namespace {
 
+std::vector<double> ramp(int n, double start = 0) {
+    std::vector<double> v;
+    for (int i = 0; i < n; ++i) {
+        v.push_back(start + i);
+    }
+    return v;
+}
+
 struct TextCase {
     std::u16string input;
     std::string expected;
@@ -145,32 +153,120 @@ TEST(LabelledFrames, NeverMoreThanFitAtAnyCount) {
     }
 }
 
-TEST(ColumnLows, NoLineWhileEveryFrameHasItsOwnColumn) {
-    EXPECT_TRUE(column_lows({1, 2, 3}, 3).empty());
-    EXPECT_TRUE(column_lows({}, 100).empty());
+TEST(BarLayout, OneBarPerFrameWhileEachHasAColumn) {
+    const BarLayout layout = bar_layout(3, 560);
+    EXPECT_FALSE(layout.grouped());
+    EXPECT_EQ(layout.bars, 3);
+    EXPECT_EQ(layout.first_frame(2), 2);
+    EXPECT_EQ(layout.bar_of(2), 2);
+    EXPECT_EQ(bar_heights({6.95, 5.5, 8.45}, layout), (std::vector<double>{6.95, 5.5, 8.45}));
+    EXPECT_TRUE(group_lows({6.95, 5.5, 8.45}, layout).empty());
+    EXPECT_EQ(bar_layout(0, 560).bars, 0);
 }
 
-TEST(ColumnLows, ADipAmongManyFramesStaysVisible) {
-    std::vector<double> values(10000, 6.95);
-    values[7000] = 5.5;
-    values[300] = -2.5; // below the base: nearer 0 than its neighbours, so it is their low
-    const std::vector<QPointF> lows = column_lows(values, 500);
-    ASSERT_EQ(lows.size(), 500u);
-    EXPECT_EQ(lows[350].y(), 5.5);
-    EXPECT_DOUBLE_EQ(lows[350].x(), 7009.5);
-    EXPECT_EQ(lows[15].y(), -2.5);
-    EXPECT_EQ(lows[0].y(), 6.95);
-    EXPECT_DOUBLE_EQ(lows.back().x(), 9989.5);
+TEST(BarLayout, GroupsCoverEveryFrameOnceInOrder) {
+    for (const auto& [frames, columns] : std::vector<std::pair<int, int>>{
+             {561, 560}, {1000, 560}, {10000, 557}, {100000, 560}, {2000003, 7}}) {
+        const BarLayout layout = bar_layout(frames, columns);
+        ASSERT_TRUE(layout.grouped());
+        ASSERT_LE(layout.bars, columns);
+        ASSERT_GT(layout.bars, columns / 2);
+        EXPECT_EQ(layout.first_frame(0), 0);
+        EXPECT_EQ(layout.end_frame(layout.bars - 1), frames);
+        for (int bar = 0; bar < layout.bars; ++bar) {
+            ASSERT_LT(layout.first_frame(bar), layout.end_frame(bar));
+            if (bar > 0) {
+                ASSERT_EQ(layout.first_frame(bar), layout.end_frame(bar - 1));
+            }
+            ASSERT_EQ(layout.bar_of(layout.first_frame(bar)), bar);
+            ASSERT_EQ(layout.bar_of(layout.end_frame(bar) - 1), bar);
+        }
+    }
 }
+
+TEST(BarLayout, AFrameTypedAtTheEndChangesTheLastBarOnly) {
+    std::vector<double> values = ramp(10000);
+    const std::vector<double> before = bar_heights(values, bar_layout(10000, 560));
+    values.push_back(-1e6);
+    const std::vector<double> after = bar_heights(values, bar_layout(10001, 560));
+    ASSERT_EQ(after.size(), before.size());
+    const BarEdit edit = plan_bar_edit(before, after);
+    EXPECT_EQ(edit.kind, BarEdit::Kind::Replace);
+    EXPECT_EQ(edit.changed, std::vector<int>{static_cast<int>(before.size()) - 1});
+}
+
+TEST(BarLayout, AGroupShowsItsFarthestAndItsNearestValue) {
+    std::vector<double> values(10000, 6.95);
+    values[5000] = 8.45; // a spike: the group's bar
+    values[7000] = 5.5;  // a dip: the group's low
+    values[300] = -2.5;  // below the base: farther from 0 than nothing, nearer than its group
+    const BarLayout layout = bar_layout(10000, 500);
+    const std::vector<double> heights = bar_heights(values, layout);
+    const std::vector<QPointF> lows = group_lows(values, layout);
+    ASSERT_EQ(heights.size(), 500u);
+    ASSERT_EQ(lows.size(), 500u);
+    EXPECT_EQ(heights[250], 8.45);
+    EXPECT_EQ(lows[250].y(), 6.95);
+    EXPECT_EQ(heights[350], 6.95);
+    EXPECT_EQ(lows[350].y(), 5.5);
+    EXPECT_EQ(lows[350].x(), 350);
+    EXPECT_EQ(lows[15].y(), -2.5);
+    EXPECT_EQ(heights[15], 6.95);
+}
+
+struct EditCase {
+    const char* name;
+    std::vector<double> shown;
+    std::vector<double> wanted;
+    BarEdit::Kind kind;
+    int keep;
+    std::vector<int> changed;
+};
+
+class PlanBarEdit : public testing::TestWithParam<EditCase> {};
+
+TEST_P(PlanBarEdit, EditsOnlyWhatChanged) {
+    const EditCase& c = GetParam();
+    const BarEdit edit = plan_bar_edit(c.shown, c.wanted);
+    EXPECT_EQ(edit.kind, c.kind);
+    if (c.kind == BarEdit::Kind::Tail) {
+        EXPECT_EQ(edit.keep, c.keep);
+    }
+    EXPECT_EQ(edit.changed, c.changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlanBarEdit,
+    testing::Values(
+        EditCase{"Same", ramp(5), ramp(5), BarEdit::Kind::None, 0, {}},
+        EditCase{"FrameAppended", ramp(1000), ramp(1001), BarEdit::Kind::Tail, 1000, {}},
+        EditCase{"LastFrameDeleted", ramp(1000), ramp(999), BarEdit::Kind::Tail, 999, {}},
+        EditCase{"OneValueChanged", {1, 2, 3}, {1, 5, 3}, BarEdit::Kind::Replace, 0, {1}},
+        EditCase{"AllValuesChanged", ramp(100), ramp(100, 1), BarEdit::Kind::Rebuild, 0, {}},
+        EditCase{
+            "FrameInsertedAtTheStart", ramp(1000), ramp(1001, -1), BarEdit::Kind::Rebuild, 0, {}},
+        EditCase{"FirstFrames", {}, ramp(3), BarEdit::Kind::Rebuild, 0, {}},
+        EditCase{"NoFramesLeft", ramp(3), {}, BarEdit::Kind::Rebuild, 0, {}}),
+    [](const testing::TestParamInfo<EditCase>& param) { return std::string(param.param.name); });
 
 TEST(ChartTexts, NumbersFollowTheLocaleWithoutGroupSeparators) {
     const QLocale german(QLocale::German, QLocale::Germany);
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    EXPECT_EQ(bar_tooltip(3, 6.95, Quantity::BatteryVoltage, german).toStdString(),
+    const auto tooltip = [](Quantity q, std::vector<double> values, int columns, int bar,
+                            const QLocale& locale) {
+        ChartData shown;
+        shown.quantity = q;
+        shown.values = std::move(values);
+        const BarLayout layout = bar_layout(static_cast<int>(shown.values.size()), columns);
+        return bar_tooltip(shown, layout, bar, locale).toStdString();
+    };
+    EXPECT_EQ(tooltip(Quantity::BatteryVoltage, {5.5, 6.05, 6.95}, 500, 2, german),
               "Frame 3: 6,95 V");
-    EXPECT_EQ(bar_tooltip(12, 1295, Quantity::Uptime, english).toStdString(), "Frame 12: 1295 min");
-    EXPECT_EQ(bar_tooltip(1, -17.5, Quantity::BatteryTemperature, english).toStdString(),
+    EXPECT_EQ(tooltip(Quantity::Uptime, ramp(12, 1284), 500, 11, english), "Frame 12: 1295 min");
+    EXPECT_EQ(tooltip(Quantity::BatteryTemperature, {-17.5}, 500, 0, english),
               "Frame 1: -17.5 \u00b0C");
+    EXPECT_EQ(tooltip(Quantity::Uptime, ramp(1000, 1000), 100, 1, german),
+              "Frames 11 to 20: 1010 min to 1019 min");
     ChartData data;
     data.quantity = Quantity::SystemCurrent;
     EXPECT_EQ(chart_summary(data, english).toStdString(), "No frames");
