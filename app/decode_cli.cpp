@@ -22,8 +22,9 @@ namespace orvane::cli {
 namespace {
 
 constexpr std::string_view Program = "orvane-decode";
-constexpr std::string_view Usage = "usage: orvane-decode [--help] [--csv CSVFILE] [FILE]\n"
-                                   "       orvane-decode --audio AUDIOFILE [--verbose]";
+constexpr std::string_view Usage =
+    "usage: orvane-decode [--help] [--version] [--csv CSVFILE] [FILE]\n"
+    "       orvane-decode --audio AUDIOFILE [--verbose]";
 constexpr std::string_view Help =
     "Decodes ORVANE-1 CW beacon lines (\"T1\" and eight characters) from FILE, or from\n"
     "standard input when FILE is absent or \"-\", and prints the decoded text of every\n"
@@ -43,6 +44,7 @@ constexpr std::string_view Help =
     "  --verbose      with --audio, also write for each line its time in the\n"
     "                 recording and each character's confidence to standard error\n"
     "  --help         show this help and exit\n"
+    "  --version      show the version and exit\n"
     "\n"
     "Exit status: 0 when the input was read (and CSVFILE written), 1 when the input\n"
     "could not be read or CSVFILE not written, 2 on a usage error.\n";
@@ -53,6 +55,7 @@ struct Options {
     std::optional<std::string> audio; ///< recording to listen to instead of reading lines
     bool verbose = false;
     bool help = false;
+    bool version = false;
 };
 
 struct UsageProblem {
@@ -68,6 +71,8 @@ std::variant<Options, UsageProblem> parse(std::span<const std::string_view> args
             only_files = true;
         } else if (!only_files && arg == "--help") {
             options.help = true;
+        } else if (!only_files && arg == "--version") {
+            options.version = true;
         } else if (!only_files && arg == "--csv") {
             if (i + 1 == args.size()) {
                 return UsageProblem{"option --csv needs a file name"};
@@ -172,6 +177,10 @@ ExitStatus run(std::span<const std::string_view> args, std::istream& in, std::os
     const Options& options = std::get<Options>(parsed);
     if (options.help) {
         out << Usage << "\n\n" << Help;
+        return ExitStatus::Ok;
+    }
+    if (options.version) {
+        out << Program << ' ' << ORVANE_VERSION_TEXT << '\n';
         return ExitStatus::Ok;
     }
     if (options.audio) {

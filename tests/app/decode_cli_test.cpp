@@ -101,6 +101,13 @@ TEST(DecodeCli, HelpGoesToStandardOutput) {
     EXPECT_EQ(r.out.rfind("usage: orvane-decode", 0), 0U);
 }
 
+TEST(DecodeCli, VersionGoesToStandardOutput) {
+    const CliRun r = run_cli({"--version"});
+    EXPECT_EQ(r.status, ExitStatus::Ok);
+    EXPECT_EQ(r.out.rfind("orvane-decode 1.", 0), 0U) << r.out;
+    EXPECT_EQ(r.err, "");
+}
+
 /// A CSV file in a folder of its own, and the bytes the export must give.
 class CsvOptionTest : public testing::Test {
 protected:
