@@ -105,14 +105,14 @@ std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base,
                                  SearchRequest request) {
     Evidence evidence = base;
     request.llr_prefix = evidence.prefix.llr;
-    request.positive_prefix = evidence.prefix.positive;
+    request.outside_prefix = evidence.prefix.outside;
     const SearchOutcome first = search.run(request, false);
     if (!first.found) {
         return std::nullopt;
     }
     follow_level(evidence, first, request.unit_frames);
     request.llr_prefix = evidence.prefix.llr;
-    request.positive_prefix = evidence.prefix.positive;
+    request.outside_prefix = evidence.prefix.outside;
     // Confidence is about the characters of this beacon, not about which beacon of the
     // stretch it is: alternatives keep its start.
     request.start_first = std::max(request.start_first, first.start_frame - request.unit_frames);
@@ -228,7 +228,7 @@ std::optional<HeardBeacon> BeaconScanner::decode_stretch(std::int64_t end) {
     const auto trial = [&](double unit) {
         const Evidence evidence = evidence_at(sums, noise, unit);
         request.llr_prefix = evidence.prefix.llr;
-        request.positive_prefix = evidence.prefix.positive;
+        request.outside_prefix = evidence.prefix.outside;
         request.unit_frames = unit;
         return search_.run(request, false).score;
     };

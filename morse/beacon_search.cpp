@@ -61,11 +61,11 @@ void BeaconSearch::sample_grid(const SearchRequest& request, int positions) {
     const double step = request.unit_frames / StepsPerUnit;
     const int count = positions + LeadSteps + advance(LongestSymbolUnits) + 1;
     llr_grid_.resize(static_cast<std::size_t>(count));
-    positive_grid_.resize(static_cast<std::size_t>(count));
+    outside_grid_.resize(static_cast<std::size_t>(count));
     for (int j = 0; j < count; ++j) {
         const double t = request.start_first + (j - LeadSteps) * step;
         llr_grid_[static_cast<std::size_t>(j)] = prefix_at(request.llr_prefix, t);
-        positive_grid_[static_cast<std::size_t>(j)] = prefix_at(request.positive_prefix, t);
+        outside_grid_[static_cast<std::size_t>(j)] = prefix_at(request.outside_prefix, t);
     }
 }
 
@@ -74,7 +74,7 @@ void BeaconSearch::score_symbols(const SearchRequest& request, int positions) {
     const double frames = static_cast<double>(request.llr_prefix.size() - 1);
     symbol_scores_.assign(static_cast<std::size_t>(SymbolCount) * positions, Impossible);
     const double* llr = llr_grid_.data() + LeadSteps;
-    const double* positive = positive_grid_.data() + LeadSteps;
+    const double* outside = outside_grid_.data() + LeadSteps;
     for (int s = 0; s < SymbolCount; ++s) {
         const Keying& keying = keying_[static_cast<std::size_t>(s)];
         double* row = &symbol_scores_[static_cast<std::size_t>(s) * positions];
@@ -87,7 +87,7 @@ void BeaconSearch::score_symbols(const SearchRequest& request, int positions) {
         // key-down as it says or key-up, and whatever evidence disagrees is lost.
         const int span = advance(keying.units);
         for (int g = 0; g < fitting; ++g) {
-            row[g] = positive[g] - positive[g + span];
+            row[g] = outside[g] - outside[g + span];
         }
         for (int m = 0; m < keying.mark_count; ++m) {
             const int from = keying.marks[static_cast<std::size_t>(m)][0] * StepsPerUnit;
@@ -100,13 +100,13 @@ void BeaconSearch::score_symbols(const SearchRequest& request, int positions) {
 }
 
 void BeaconSearch::score_edges(int positions) {
-    const double* positive = positive_grid_.data() + LeadSteps;
+    const double* outside = outside_grid_.data() + LeadSteps;
     const int after = (WordGapUnits - CharacterGapUnits) * StepsPerUnit;
     lead_in_.resize(static_cast<std::size_t>(positions));
     lead_out_.resize(static_cast<std::size_t>(positions));
     for (int g = 0; g < positions; ++g) {
-        lead_in_[static_cast<std::size_t>(g)] = positive[g - LeadSteps] - positive[g];
-        lead_out_[static_cast<std::size_t>(g)] = positive[g] - positive[g + after];
+        lead_in_[static_cast<std::size_t>(g)] = outside[g - LeadSteps] - outside[g];
+        lead_out_[static_cast<std::size_t>(g)] = outside[g] - outside[g + after];
     }
 }
 

@@ -11,11 +11,12 @@ namespace morse {
 
 /// Where and at what speed to look for one beacon in a stretch of soft evidence.
 struct SearchRequest {
-    std::span<const double> llr_prefix;      ///< prefix sums of the per-frame ratio
-    std::span<const double> positive_prefix; ///< prefix sums of its positive part
-    double unit_frames = 0.0;                ///< dot length
-    double start_first = 0.0;                ///< earliest frame for the first key-down
-    double start_last = 0.0;                 ///< latest frame for the first key-down
+    std::span<const double> llr_prefix; ///< prefix sums of the per-frame ratio
+    std::span<const double>
+        outside_prefix;       ///< prefix sums of the evidence of frames no line claims
+    double unit_frames = 0.0; ///< dot length
+    double start_first = 0.0; ///< earliest frame for the first key-down
+    double start_last = 0.0;  ///< latest frame for the first key-down
 };
 
 /// The best beacon in the stretch, with the evidence for every alternative character.
@@ -32,14 +33,15 @@ struct SearchOutcome {
 
 /// Finds the beacon line that best explains the evidence: "T1" and eight characters, each keyed
 /// in standard timing, each character gap allowed to stretch or shrink by a fraction of a dot,
-/// with a word gap before and after. Outside the beacon each frame is taken as whatever fits it
-/// best, so keying of neighbouring beacons neither helps nor hurts a candidate line.
+/// with a word gap before and after. Outside the beacon each frame may be key-down or key-up as
+/// in keying of unknown text, so that neighbouring beacons do not pull a candidate line their
+/// way, while a line that explains its frames better than unknown text gains by it.
 class BeaconSearch {
 public:
     BeaconSearch();
 
     /// Runs the search; `with_alternatives` also fills SearchOutcome::alternatives.
-    /// Scores are at most 0: the evidence a line leaves unexplained.
+    /// Scores are log-likelihood ratios of the line against unknown keying over its span.
     SearchOutcome run(const SearchRequest& request, bool with_alternatives);
 
 private:
@@ -57,7 +59,7 @@ private:
     std::array<Keying, SymbolCount> keying_{};
     std::array<int, BeaconLength> fixed_{};    ///< symbol at each prefix position, -1 for payload
     std::vector<double> llr_grid_;             ///< prefix sums sampled on the grid, lead-in first
-    std::vector<double> positive_grid_;        ///< the same for the positive part
+    std::vector<double> outside_grid_;         ///< the same for the outside evidence
     std::vector<double> symbol_scores_;        ///< SymbolCount rows of grid positions
     std::vector<double> lead_in_;              ///< cost of the word gap before a start there
     std::vector<double> lead_out_;             ///< cost of the word gap after a line ending there

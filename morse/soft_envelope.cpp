@@ -98,14 +98,18 @@ LlrPrefix mark_llr_prefix(std::span<const float> energy, std::span<const float> 
                           int width) {
     LlrPrefix prefix;
     prefix.llr.assign(energy.size() + 1, 0.0);
-    prefix.positive.assign(energy.size() + 1, 0.0);
+    prefix.outside.assign(energy.size() + 1, 0.0);
     const double scale = 1.0 / width;
     for (std::size_t k = 0; k < energy.size(); ++k) {
         const double lambda = mark_snr[k];
         // Rician key-down against exponential key-up, for one window's normalised energy.
         const double llr = -lambda + log_bessel_i0(2.0 * std::sqrt(lambda * energy[k]));
         prefix.llr[k + 1] = prefix.llr[k] + scale * llr;
-        prefix.positive[k + 1] = prefix.positive[k] + scale * std::max(llr, 0.0);
+        // log(1 - p + p e^x) for the whole window, kept finite for large x.
+        const double mixed =
+            llr > 0.0 ? llr + std::log(KeyDownShare + (1.0 - KeyDownShare) * std::exp(-llr))
+                      : std::log(1.0 - KeyDownShare + KeyDownShare * std::exp(llr));
+        prefix.outside[k + 1] = prefix.outside[k] + scale * mixed;
     }
     return prefix;
 }

@@ -32,8 +32,14 @@ double log_bessel_i0(double x);
 /// one window's evidence, so a run of frames counts about as one independent look per width.
 struct LlrPrefix {
     std::vector<double> llr;
-    std::vector<double> positive; ///< the same over max(ratio, 0)
+    /// The same over the log-likelihood ratio of keying of unknown text, key-down for a share
+    /// KeyDownShare of the time, against key-up.
+    std::vector<double> outside;
 };
+
+/// Share of key-down time in keying of random letters and digits, for frames that no
+/// candidate line explains.
+inline constexpr double KeyDownShare = 0.5;
 LlrPrefix mark_llr_prefix(std::span<const float> energy, std::span<const float> mark_snr,
                           int width);
 
