@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the desktop program under Xvfb with the sample log, steps through the frames and writes
-# screenshots of the main window and the Info window.
+# screenshots of the main window and the Info window, then presses "S" and checks the PNG the
+# program saved itself (a copy of it goes to OUT_DIR as capture.png).
 # Usage: scripts/screenshot.sh [OUT_DIR] [LOG]   (defaults: out/screenshots, samples/beacons.txt)
 # BUILD_DIR picks the build folder (default build).
 set -euo pipefail
@@ -25,7 +26,15 @@ if [ ! -x "$build_dir/app/orvane-decoder" ]; then
   cmake --build "$build_dir" --parallel "$(nproc)" --target orvane-decoder
 fi
 
+# A program folder of its own, whose conf.ini sends the captures to OUT_DIR/captures.
+mkdir -p "$out_dir/captures"
+out_dir="$(cd "$out_dir" && pwd)"
+program_folder="$(mktemp -d)"
+trap 'rm -rf "$program_folder"' EXIT
+cp "$build_dir/app/orvane-decoder" "$program_folder/"
+printf 'IMAGE_PATH=%s\r\nSCREENSHOT=yes\r\n' "$out_dir/captures" >"$program_folder/conf.ini"
+
 unset QT_QPA_PLATFORM
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   dbus-run-session -- /usr/bin/python3 scripts/screenshot_driver.py \
-  "$build_dir/app/orvane-decoder" "$log" "$out_dir"
+  "$program_folder/orvane-decoder" "$log" "$out_dir"

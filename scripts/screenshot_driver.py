@@ -1,6 +1,7 @@
 """Loads the sample log, steps through frames and photographs the windows; see screenshot.sh."""
 
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -18,6 +19,22 @@ def shoot(app, node, path):
     print(f"wrote {path} ({width}x{height})")
 
 
+def check_capture(path, copy_to):
+    """Checks the program's capture: client-area size, palette PNG; keeps a copy to look at."""
+    described = subprocess.run(["identify", "-format", "%w %h %[type] %[colorspace]", path],
+                               check=True, capture_output=True, text=True).stdout.split()
+    width, height = int(described[0]), int(described[1])
+    print(f"capture: {width}x{height} {' '.join(described[2:])}")
+    if (width, height) != (655, 573):
+        raise SystemExit(f"the capture is {width}x{height}, not the client area's 655x573")
+    if "Palette" not in described[2]:
+        raise SystemExit(f"the capture is not a palette image: {described[2]}")
+    shutil.copyfile(path, copy_to)
+    # Flattened onto a chequer board, transparent parts show as such when looked at.
+    subprocess.run(["convert", "-size", f"{width}x{height}", "pattern:checkerboard", path,
+                    "-composite", copy_to.replace(".png", "_on_chequers.png")], check=True)
+
+
 def main():
     program, log, out_dir = sys.argv[1:4]
     os.makedirs(out_dir, exist_ok=True)
@@ -33,6 +50,14 @@ def main():
         selector.queryValue().currentValue = 12
         wait_until(lambda: position.name.startswith("12/"), what="frame 12")
         shoot(app, app.window, os.path.join(out_dir, "main_window_uptime.png"))
+
+        # The program's own capture: the client area as a palette PNG, background transparent.
+        status = app.find_description("Status")
+        app.press("S", "push button")
+        wait_until(lambda: status.name.endswith(" saved"), what="the capture")
+        capture = status.name[: -len(" saved")]
+        print(f"the program saved {capture}")
+        check_capture(capture, os.path.join(out_dir, "capture.png"))
 
         app.press("Info", "menu item")
         info = wait_until(lambda: app.find(" Info"), what="the Info window")

@@ -3,15 +3,20 @@
 #include "beacon_decoder.hpp"
 #include "beacon_text.hpp"
 #include "chart_model.hpp"
+#include "csv_writer.hpp"
 #include "form1_layout.hpp"
 #include "form2.hpp"
 #include "form_fonts.hpp"
 #include "frame_browser.hpp"
+#include "output_paths.hpp"
 #include "resources.hpp"
 #include "telemetry_chart.hpp"
 #include "text_file.hpp"
+#include "window_capture.hpp"
+#include "write_result.hpp"
 
 #include <QButtonGroup>
+#include <QDate>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -78,6 +83,7 @@ Form1::Form1(QString program_folder)
     create_controls();
     create_menu();
     set_tab_order();
+    Read_Settings();
     // The window is as large as the menu bar and the designed client area, and no larger.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     Show_Frame();
@@ -170,6 +176,7 @@ void Form1::create_controls() {
     HScroll1->setAccessibleName(QStringLiteral("Frame selector"));
 
     connect(Text2, &QPlainTextEdit::textChanged, this, &Form1::Text2_Change);
+    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(HScroll1, &QScrollBar::valueChanged, this, &Form1::HScroll1_Change);
     connect(Option1, &QButtonGroup::idToggled, this, &Form1::Option1_Click);
 }
@@ -189,7 +196,6 @@ void Form1::create_menu() {
     MnuTLMFile->setObjectName(QStringLiteral("MnuTLMFile"));
     WriteCSVFile = MnuTLMFile->addAction(QStringLiteral("&Write CSV File"));
     WriteCSVFile->setObjectName(QStringLiteral("WriteCSVFile"));
-    WriteCSVFile->setEnabled(false);
 
     MnuInfo = menuBar()->addAction(QStringLiteral("&Info"));
     MnuInfo->setObjectName(QStringLiteral("MnuInfo"));
@@ -197,6 +203,7 @@ void Form1::create_menu() {
     connect(MnuOpen, &QAction::triggered, this, &Form1::MnuOpen_Click);
     connect(MnuExit, &QAction::triggered, this, &Form1::MnuExit_Click);
     connect(MnuInfo, &QAction::triggered, this, &Form1::MnuInfo_Click);
+    connect(WriteCSVFile, &QAction::triggered, this, &Form1::Write_CSV);
 }
 
 void Form1::set_tab_order() {
@@ -249,6 +256,7 @@ void Form1::Show_Frame() {
         const QRect position = layout::position_label_rect(width);
         Label2->setGeometry(position);
         Label3->setGeometry(layout::status_label_rect(position));
+        show_status();
     }
     QString frame;
     if (view.has_frame) {
@@ -318,6 +326,34 @@ void Form1::dropEvent(QDropEvent* event) {
     load_file(path);
 }
 
+void Form1::Read_Settings() {
+    // Beside the program when it has a "conf.ini" and can be written to (a portable copy),
+    // else in the user's own folders (an installed program).
+    const output::Settings settings = output::read_user_settings(program_folder_);
+    ImagePath = settings.ImagePath;
+    Command1->setVisible(settings.ScreenshotVisible);
+}
+
+void Form1::Write_CSV() {
+    const QString path = output::csv_path(output::writable_output_folder(program_folder_));
+    const output::WriteResult written = output::Write_CSV(table_, path, QLocale::system());
+    set_status(output::csv_status_text(written));
+    if (!written.ok) {
+        show_error(output::csv_error_text(written));
+    }
+}
+
+void Form1::Command1_Click() {
+    // The client area below the menu bar, in device pixels on a high-dpi screen.
+    const QImage client_area = client_->grab().toImage();
+    const output::CaptureResult saved =
+        output::save_capture(client_area, ImagePath, ScreenshotName, QDate::currentDate());
+    set_status(output::capture_status_text(saved));
+    if (!saved.ok) {
+        show_error(output::capture_error_text(saved));
+    }
+}
+
 void Form1::MnuOpen_Click() {
     const QString path =
         QFileDialog::getOpenFileName(this, QStringLiteral("Open beacon log"), program_folder_,
@@ -342,7 +378,21 @@ void Form1::MnuInfo_Click() {
 }
 
 void Form1::show_error(const QString& text) {
-    QMessageBox::warning(this, QStringLiteral("Error"), text);
+    QMessageBox::warning(this, output::ErrorTitle, text);
+}
+
+void Form1::set_status(const QString& text) {
+    status_ = text;
+    show_status();
+}
+
+void Form1::show_status() {
+    // A long path is shortened in its middle; a screen reader and the tooltip get it whole.
+    const QString shown =
+        Label3->fontMetrics().elidedText(status_, Qt::ElideMiddle, Label3->width());
+    Label3->setText(shown);
+    Label3->setToolTip(shown == status_ ? QString() : status_);
+    Label3->setAccessibleName(status_);
 }
 
 } // namespace orvane::ui

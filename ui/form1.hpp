@@ -42,6 +42,9 @@ public:
     /// The Info window while it is open.
     Form2* info_window() const;
 
+    /// The folder captures go to, from the settings.
+    const QString& image_path() const { return ImagePath; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -57,15 +60,23 @@ private:
     void Option1_Click(int index, bool checked);
     void Show_Frame();
     void Draw_Chart(Quantity quantity);
+    void Read_Settings();
+    void Write_CSV();
+    void Command1_Click();
     void MnuOpen_Click();
     void MnuExit_Click();
     void MnuInfo_Click();
 
     Quantity selected_quantity() const;
     void show_error(const QString& text);
+    void set_status(const QString& text);
+    void show_status();
 
     QString program_folder_;
     TLM_Table table_;
+    QString ImagePath;
+    QString ScreenshotName;
+    QString status_;
     QString shown_frame_;
     QPointer<Form2> form2_;
 

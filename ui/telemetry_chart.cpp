@@ -31,7 +31,10 @@ TelemetryChart::TelemetryChart(QWidget* parent)
     chart_->legend()->hide();
     chart_->setBackgroundRoundness(0);
     chart_->setDropShadowEnabled(false);
-    chart_->setBackgroundBrush(palette().window());
+    // White, not the window's colour: that one is transparent in a capture, and the axis
+    // texts would stand on whatever shows through.
+    chart_->setBackgroundBrush(Qt::white);
+    setBackgroundBrush(Qt::white);
     chart_->setMargins(QMargins(2, 4, 8, 2));
     chart_->setLocalizeNumbers(true);
     chart_->setLocale(locale_);

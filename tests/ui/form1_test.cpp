@@ -10,7 +10,9 @@
 #include <QBarSet>
 #include <QCategoryAxis>
 #include <QClipboard>
+#include <QDate>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMenuBar>
@@ -21,6 +23,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -88,6 +91,7 @@ class Form1Test : public QObject {
     Q_OBJECT
 
 private:
+    std::unique_ptr<QTemporaryDir> folder; // the program folder
     std::unique_ptr<Form1> form;
     QPlainTextEdit* Text2 = nullptr;
     QPlainTextEdit* Text3 = nullptr;
@@ -122,9 +126,8 @@ private:
         Text2->paste();
     }
 
-private slots:
-    void init() {
-        form = std::make_unique<Form1>();
+    void open_form() {
+        form = std::make_unique<Form1>(folder->path());
         Text2 = form->findChild<QPlainTextEdit*>(QStringLiteral("Text2"));
         Text3 = form->findChild<QPlainTextEdit*>(QStringLiteral("Text3"));
         Label2 = form->findChild<QLabel*>(QStringLiteral("Label2"));
@@ -136,7 +139,36 @@ private slots:
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }
-    void cleanup() { form.reset(); }
+    /// Opens the window again after writing `settings` as the program folder's "conf.ini".
+    void reopen_with_settings(const QByteArray& settings) {
+        form.reset();
+        QFile conf(QDir(folder->path()).filePath(QStringLiteral("conf.ini")));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write(settings);
+        conf.close();
+        open_form();
+    }
+    QPushButton* Command1() const {
+        return form->findChild<QPushButton*>(QStringLiteral("Command1"));
+    }
+    QString in_folder(const QString& name) const {
+        return QDir::toNativeSeparators(QDir(folder->path()).filePath(name));
+    }
+
+private slots:
+    void initTestCase() {
+        // The user's own configuration folder stays out of the tests.
+        QStandardPaths::setTestModeEnabled(true);
+    }
+    void init() {
+        folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(folder->isValid());
+        open_form();
+    }
+    void cleanup() {
+        form.reset();
+        folder.reset();
+    }
 
     void window_has_the_designed_client_area_and_fixed_size() {
         QCOMPARE(form->centralWidget()->size(), QSize(655, 573));
@@ -456,6 +488,89 @@ private slots:
         // The file's text, not its name, went into the box.
         QVERIFY(!Text2->toPlainText().contains(path));
         QCOMPARE(Label2->text(), QStringLiteral("1/2"));
+    }
+
+    void the_s_button_saves_the_client_area_as_a_png_in_the_program_folder() {
+        paste(ThreeFrames);
+        QVERIFY(Command1()->isVisible());
+        QTest::mouseClick(Command1(), Qt::LeftButton);
+        const QString name = QStringLiteral("orvane_cw_%1.png")
+                                 .arg(QDate::currentDate().toString(QStringLiteral("ddMMyyyy")));
+        const QString path = in_folder(name);
+        QCOMPARE(Label3->text(), path + QStringLiteral(" saved"));
+        const QImage picture(path);
+        QCOMPARE(picture.size(), form->centralWidget()->size() * form->devicePixelRatio());
+        QCOMPARE(picture.format(), QImage::Format_Indexed8);
+        QCOMPARE(qAlpha(picture.pixel(650, 300)), 0);   // the background, right of the chart
+        QVERIFY(qAlpha(picture.pixel(20, 140)) == 255); // inside the decoded frame box
+        // A second picture never replaces the first.
+        QTest::mouseClick(Command1(), Qt::LeftButton);
+        QCOMPARE(Label3->text(), in_folder(QString(name).replace(QStringLiteral(".png"),
+                                                                 QStringLiteral("_2.png"))) +
+                                     QStringLiteral(" saved"));
+    }
+
+    void the_settings_choose_the_capture_folder_and_the_button() {
+        QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("Shots")));
+        reopen_with_settings("# captures\r\nimage_path = Shots\r\nSCREENSHOT=yes\r\n");
+        QCOMPARE(form->image_path(), in_folder(QStringLiteral("Shots")) + QDir::separator());
+        QVERIFY(Command1()->isVisible());
+        QTest::mouseClick(Command1(), Qt::LeftButton);
+        QVERIFY2(Label3->text().startsWith(in_folder(QStringLiteral("Shots/orvane_cw_"))),
+                 qPrintable(Label3->text()));
+
+        reopen_with_settings("SCREENSHOT = no\r\n");
+        QVERIFY(!Command1()->isVisible());
+        QVERIFY(Command1()->isHidden());
+    }
+
+    void a_capture_that_cannot_be_written_is_reported_and_leaves_no_file() {
+        reopen_with_settings("IMAGE_PATH=missing/folder\r\n");
+        MessageBoxCatcher box;
+        QTest::mouseClick(Command1(), Qt::LeftButton);
+        QTRY_COMPARE(box.title, QStringLiteral("Error"));
+        QVERIFY2(box.text.contains(in_folder(QStringLiteral("missing/folder"))),
+                 qPrintable(box.text));
+        QVERIFY2(Label3->text().endsWith(QStringLiteral(" not saved")), qPrintable(Label3->text()));
+        QVERIFY(!QFileInfo::exists(in_folder(QStringLiteral("missing"))));
+    }
+
+    void write_csv_file_writes_the_frames_into_the_program_folder() {
+        paste(ThreeFrames);
+        action("WriteCSVFile")->trigger();
+        const QString path = in_folder(QStringLiteral("nubrel_telemetry.csv"));
+        QCOMPARE(Label3->text(), path + QStringLiteral(" has been written"));
+        QFile csv(path);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = csv.readAll().split('\n');
+        QCOMPARE(lines.size(), 5); // header, three frames, nothing after the last CR LF
+        QVERIFY(lines[0].startsWith("empty;Battery Voltage;System Current;"));
+        QVERIFY(lines[1].startsWith("0;6.95;250;0;22.5;0;5;"));
+        QVERIFY(lines[1].endsWith(";\r"));
+    }
+
+    void a_csv_that_cannot_be_written_is_reported() {
+        paste(ThreeFrames);
+        const QString path = in_folder(QStringLiteral("nubrel_telemetry.csv"));
+        QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("nubrel_telemetry.csv")));
+        MessageBoxCatcher box;
+        action("WriteCSVFile")->trigger();
+        QTRY_COMPARE(box.title, QStringLiteral("Error"));
+        QVERIFY2(box.text.contains(path), qPrintable(box.text));
+        QCOMPARE(Label3->text(), path + QStringLiteral(" has not been written"));
+    }
+
+    void a_long_status_is_shortened_but_read_out_whole() {
+        const QString deep = QStringLiteral("a-rather-long-folder-name-for-pictures/").repeated(6);
+        QVERIFY(QDir(folder->path()).mkpath(deep));
+        reopen_with_settings("IMAGE_PATH=" + deep.toUtf8() + "\r\n");
+        QTest::mouseClick(Command1(), Qt::LeftButton);
+        const QString full = QAccessible::queryAccessibleInterface(Label3)->text(QAccessible::Name);
+        QVERIFY2(full.endsWith(QStringLiteral(".png saved")), qPrintable(full));
+        QVERIFY(full.startsWith(QDir::toNativeSeparators(folder->path())));
+        QVERIFY(Label3->fontMetrics().horizontalAdvance(Label3->text()) <= Label3->width());
+        QVERIFY(Label3->text().contains(QChar(0x2026)));
+        QCOMPARE(Label3->toolTip(), full);
     }
 };
 
