@@ -32,7 +32,7 @@ constexpr int MissesBeforeUnlock = 2;
 /// Gate: the fixed prefix must be what the audio says, and the payload must be read with
 /// at least this mean confidence.
 constexpr double PrefixConfidence = 0.5;
-constexpr double PayloadConfidence = 0.6;
+constexpr double PayloadConfidence = 0.7;
 
 /// Soft evidence of one stretch at one trial speed.
 struct Evidence {
