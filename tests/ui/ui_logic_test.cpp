@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <map>
+#include <ostream>
 
 using namespace orvane;
 using namespace orvane::ui;
@@ -32,6 +33,10 @@ struct TextCase {
     std::u16string input;
     std::string expected;
 };
+
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.input.size() << " UTF-16 units to " << c.expected.size() << " bytes";
+}
 
 class BeaconText : public testing::TestWithParam<TextCase> {};
 
@@ -66,6 +71,10 @@ struct BrowseCase {
     int value;
     const char* position;
 };
+
+void PrintTo(const BrowseCase& c, std::ostream* os) {
+    *os << c.frames << " frames, selected " << c.selected;
+}
 
 class Browse : public testing::TestWithParam<BrowseCase> {};
 
@@ -104,6 +113,10 @@ struct ScaleCase {
     double high;
     ValueScale expected;
 };
+
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+    *os << c.low << " to " << c.high;
+}
 
 class Scale : public testing::TestWithParam<ScaleCase> {};
 
@@ -222,6 +235,10 @@ struct EditCase {
     int keep;
     std::vector<int> changed;
 };
+
+void PrintTo(const EditCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PlanBarEdit : public testing::TestWithParam<EditCase> {};
 
