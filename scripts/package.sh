@@ -33,13 +33,24 @@ man -w orvane-decode >/dev/null
 test -f /usr/share/applications/orvane-decoder.desktop
 test -f /usr/share/icons/hicolor/scalable/apps/orvane-decoder.svg
 
-# Start the program as the desktop entry's Exec line does and check that it keeps running.
-exec_line="$(sed -n 's/^Exec=//p' /usr/share/applications/orvane-decoder.desktop | sed 's/ %[fFuU]//')"
+# Start the program as the desktop entry's Exec line does, as an ordinary user with a home of its
+# own: the CSV and a capture go to Documents, and a conf.ini in ~/.config is read.
 home="$(mktemp -d)"
-HOME="$home" XDG_CONFIG_HOME="$home/.config" xvfb-run -a timeout 8 $exec_line && status=0 || status=$?
+chmod 755 "$home"
+mkdir -m 700 "$home/run"
+cp samples/beacons.txt "$home/"
+run_as=()
+if [ "$(id -u)" -eq 0 ]; then
+  chown -R nobody:nogroup "$home"
+  run_as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
+"${run_as[@]}" env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run" \
+  xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
+  /usr/bin/python3 scripts/installed_check_driver.py /usr/share/applications/orvane-decoder.desktop \
+  "$home/beacons.txt" && status=0 || status=$?
 rm -rf "$home"
-if [ "$status" -ne 124 ]; then
-  echo "the installed program ended early with status $status" >&2
+if [ "$status" -ne 0 ]; then
+  echo "the installed program did not behave as it should (status $status)" >&2
   exit 1
 fi
 

@@ -1,0 +1,56 @@
+"""Drives the installed program as a user would; see package.sh.
+
+Run 1, no conf.ini: the CSV and a capture go to the documents folder, since the program's own
+folder is not the user's to write. Run 2, a conf.ini in the user's configuration folder that hides
+the "S" button: the program must have read it.
+"""
+
+import os
+import shlex
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "ui"))
+from atspi_session import DecoderApp, wait_until  # noqa: E402
+
+
+def main():
+    desktop_entry, log = sys.argv[1:3]
+    with open(desktop_entry, encoding="utf-8") as entry:
+        exec_line = next(line[len("Exec="):].strip() for line in entry if line.startswith("Exec="))
+    command = [word for word in shlex.split(exec_line) if not word.startswith("%")]
+    home = os.environ["HOME"]
+    documents = os.path.join(home, "Documents")
+    config = os.path.join(os.environ["XDG_CONFIG_HOME"], "orvane-decoder")
+
+    with DecoderApp(command[0], [*command[1:], log]) as app:
+        position = wait_until(lambda: app.find_description("Frame position"), what="Label2")
+        wait_until(lambda: position.name.startswith("1/"), what="the log to be decoded")
+        status = app.find_description("Status")
+
+        app.press("Write CSV File", "menu item")
+        wait_until(lambda: status.name.endswith(" has been written"), what="the CSV export")
+        csv = status.name[: -len(" has been written")]
+        if os.path.dirname(csv) != documents or not os.path.isfile(csv):
+            raise SystemExit(f"the CSV went to {csv}, not into {documents}")
+        print(f"CSV written: {csv}")
+
+        app.press("S", "push button")
+        wait_until(lambda: status.name.endswith(" saved"), what="the capture")
+        capture = status.name[: -len(" saved")]
+        if os.path.dirname(capture) != documents or not os.path.isfile(capture):
+            raise SystemExit(f"the capture went to {capture}, not into {documents}")
+        print(f"capture saved: {capture}")
+
+    os.makedirs(config, exist_ok=True)
+    with open(os.path.join(config, "conf.ini"), "w", encoding="utf-8") as settings:
+        settings.write("SCREENSHOT = no\r\n")
+    with DecoderApp(command[0], [*command[1:], log]) as app:
+        wait_until(lambda: app.find_description("Frame position"), what="Label2")
+        button = app.find("S", "push button")
+        if button is not None and button.getState().contains(__import__("pyatspi").STATE_SHOWING):
+            raise SystemExit("the S button is shown although conf.ini in the configuration folder hides it")
+        print(f"conf.ini read from {config}")
+
+
+if __name__ == "__main__":
+    main()
