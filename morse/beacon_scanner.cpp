@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <numeric>
+#include <map>
 #include <span>
 
 namespace morse {
@@ -27,6 +27,10 @@ constexpr double LevelSeconds = 0.8;
 /// Speed trial factors around the estimate, then the finer steps that refine the best.
 constexpr std::array<double, 5> CoarseFactors{0.94, 0.97, 1.0, 1.03, 1.06};
 constexpr std::array<double, 3> RefineSteps{0.015, 0.0075, 0.00375};
+/// Once a beacon has been read the speed is known; it is only followed as it drifts.
+constexpr std::array<double, 1> LockedSteps{0.004};
+/// Weight of each new beacon's speed in the locked speed, which steadies it at low SNR.
+constexpr double LockFollow = 0.3;
 /// A speed lock is dropped after this many stretches with a tone but no beacon.
 constexpr int MissesBeforeUnlock = 2;
 /// Gate: the fixed prefix must be what the audio says, and the payload must be read with
@@ -34,7 +38,7 @@ constexpr int MissesBeforeUnlock = 2;
 constexpr double PrefixConfidence = 0.5;
 constexpr double PayloadConfidence = 0.7;
 
-/// Soft evidence of one stretch at one trial speed.
+/// Soft evidence of one stretch for one window width.
 struct Evidence {
     int width = 0;
     std::vector<float> energy;
@@ -42,10 +46,14 @@ struct Evidence {
     LlrPrefix prefix;
 };
 
+int window_width(double unit) {
+    return std::max(2, static_cast<int>(std::lround(WindowShare * unit)));
+}
+
 Evidence evidence_at(std::span<const std::complex<float>> sums, std::span<const float> noise,
-                     double unit) {
+                     int width) {
     Evidence evidence;
-    evidence.width = std::max(2, static_cast<int>(std::lround(WindowShare * unit)));
+    evidence.width = width;
     evidence.energy = window_energy(sums, noise, evidence.width);
     const double level = mark_snr_from_moments(evidence.energy);
     evidence.level = local_mark_snr(evidence.energy,
@@ -225,17 +233,25 @@ std::optional<HeardBeacon> BeaconScanner::decode_stretch(std::int64_t end) {
     SearchRequest request;
     request.start_first = static_cast<double>(cursor_ - begin);
     request.start_last = request.start_first + window;
-    const auto trial = [&](double unit) {
-        const Evidence evidence = evidence_at(sums, noise, unit);
-        request.llr_prefix = evidence.prefix.llr;
-        request.outside_prefix = evidence.prefix.outside;
-        request.unit_frames = unit;
-        return search_.run(request, false).score;
+    // Evidence depends on the speed only through the window width, which nearby trial speeds
+    // share; each width is worked out once.
+    std::map<int, Evidence> evidence_by_width;
+    const auto evidence_for = [&](double unit) -> const Evidence& {
+        const int width = window_width(unit);
+        auto found = evidence_by_width.find(width);
+        if (found == evidence_by_width.end()) {
+            found = evidence_by_width.emplace(width, evidence_at(sums, noise, width)).first;
+        }
+        return found->second;
     };
     double best_unit = guess;
     double best_score = -std::numeric_limits<double>::infinity();
     const auto consider = [&](double unit) {
-        const double score = trial(unit);
+        const Evidence& evidence = evidence_for(unit);
+        request.llr_prefix = evidence.prefix.llr;
+        request.outside_prefix = evidence.prefix.outside;
+        request.unit_frames = unit;
+        const double score = search_.run(request, false).score;
         if (score > best_score) {
             best_score = score;
             best_unit = unit;
@@ -243,18 +259,23 @@ std::optional<HeardBeacon> BeaconScanner::decode_stretch(std::int64_t end) {
     };
     if (locked_unit_) {
         consider(guess);
+        for (const double step : LockedSteps) {
+            const double centre = best_unit;
+            consider(centre * (1.0 - step));
+            consider(centre * (1.0 + step));
+        }
     } else {
         for (const double factor : CoarseFactors) {
             consider(guess * factor);
         }
-    }
-    for (const double step : RefineSteps) {
-        const double centre = best_unit;
-        consider(centre * (1.0 - step));
-        consider(centre * (1.0 + step));
+        for (const double step : RefineSteps) {
+            const double centre = best_unit;
+            consider(centre * (1.0 - step));
+            consider(centre * (1.0 + step));
+        }
     }
 
-    const Evidence evidence = evidence_at(sums, noise, best_unit);
+    const Evidence& evidence = evidence_for(best_unit);
     request.unit_frames = best_unit;
     std::optional<Reading> reading = read_line(search_, evidence, request);
     // Two beacons may start in one window; the earlier one must not be skipped.
@@ -278,7 +299,8 @@ std::optional<HeardBeacon> BeaconScanner::decode_stretch(std::int64_t end) {
     heard.tone_hz = at(begin + static_cast<std::int64_t>(outcome.start_frame)).tone_hz;
     heard.wpm = 1.2 / (best_unit / FrameRateHz);
     wpm_ = heard.wpm;
-    locked_unit_ = best_unit;
+    locked_unit_ =
+        locked_unit_ ? (1.0 - LockFollow) * *locked_unit_ + LockFollow * best_unit : best_unit;
     misses_while_locked_ = 0;
     cursor_ = begin + static_cast<std::int64_t>(outcome.end_frame + best_unit);
     return heard;

@@ -28,8 +28,6 @@ public:
     double signal_db() const { return signal_db_; }
 
 private:
-    struct Attempt;
-
     std::optional<HeardBeacon> decode_stretch(std::int64_t end);
     double longest_beacon_frames() const;
     bool tone_in(std::int64_t from, std::int64_t to) const;
