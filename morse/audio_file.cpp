@@ -46,6 +46,17 @@ struct SndfileCloser {
     void operator()(SNDFILE* file) const { sf_close(file); }
 };
 
+/// Moves the listener's new beacons into `beacons`, telling `heard` of each.
+void collect(BeaconListener& listener, std::vector<HeardBeacon>& beacons,
+             const BeaconCallback& heard) {
+    for (HeardBeacon& beacon : listener.take_beacons()) {
+        if (heard) {
+            heard(beacon);
+        }
+        beacons.push_back(std::move(beacon));
+    }
+}
+
 AudioFileResult failure(AudioFileProblem problem, std::string reason) {
     AudioFileResult result;
     result.error = AudioFileError{problem, std::move(reason)};
@@ -56,7 +67,8 @@ AudioFileResult failure(AudioFileProblem problem, std::string reason) {
 
 AudioFileResult decode_audio_file(const std::filesystem::path& path,
                                   const ProgressCallback& progress,
-                                  const std::atomic<bool>* cancel) {
+                                  const std::atomic<bool>* cancel,
+                                  const BeaconCallback& heard) {
     // The system's reason reads better than the library's for a missing or unreadable file.
     if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
         std::fclose(probe);
@@ -86,7 +98,7 @@ AudioFileResult decode_audio_file(const std::filesystem::path& path,
     sf_count_t done = 0;
     for (;;) {
         if (cancel && cancel->load(std::memory_order_relaxed)) {
-            result.beacons = listener.take_beacons();
+            collect(listener, result.beacons, heard);
             result.error = AudioFileError{AudioFileProblem::Cancelled, "cancelled"};
             result.seconds = listener.seconds_heard();
             return result;
@@ -96,13 +108,14 @@ AudioFileResult decode_audio_file(const std::filesystem::path& path,
             break;
         }
         listener.push_interleaved(block.data(), static_cast<std::size_t>(got), info.channels);
+        collect(listener, result.beacons, heard);
         done += got;
         if (progress && length_known) {
             progress(std::min(1.0, static_cast<double>(done) / static_cast<double>(info.frames)));
         }
     }
     listener.finish();
-    result.beacons = listener.take_beacons();
+    collect(listener, result.beacons, heard);
     result.seconds = listener.seconds_heard();
     if (progress) {
         progress(1.0);

@@ -36,10 +36,15 @@ struct AudioFileResult {
 /// Called now and then with the share of the file read so far, 0..1.
 using ProgressCallback = std::function<void(double)>;
 
+/// Called with each beacon as soon as it is heard, oldest first.
+using BeaconCallback = std::function<void(const HeardBeacon&)>;
+
 /// Decodes every beacon in the sound file at `path` (WAV, FLAC, OGG and whatever else the
 /// installed libsndfile reads); polls `cancel` between blocks, so it may run on a worker thread.
+/// `heard` gets each beacon while the file is still being read; `beacons` holds them all too.
 AudioFileResult decode_audio_file(const std::filesystem::path& path,
                                   const ProgressCallback& progress = {},
-                                  const std::atomic<bool>* cancel = nullptr);
+                                  const std::atomic<bool>* cancel = nullptr,
+                                  const BeaconCallback& heard = {});
 
 } // namespace morse

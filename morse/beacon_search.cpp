@@ -125,7 +125,18 @@ SearchOutcome BeaconSearch::run(const SearchRequest& request, bool with_alternat
     sample_grid(request, grid_);
     score_symbols(request, grid_);
     score_edges(grid_);
+    forward(starts);
+    if (trace_back(outcome)) {
+        outcome.start_frame = request.start_first + outcome.start_frame * step;
+        outcome.end_frame = request.start_first + outcome.end_frame * step;
+        if (with_alternatives) {
+            fill_alternatives(outcome);
+        }
+    }
+    return outcome;
+}
 
+void BeaconSearch::forward(int starts) {
     const auto levels = static_cast<std::size_t>(BeaconLength + 1);
     const auto grid = static_cast<std::size_t>(grid_);
     start_.resize(levels);
@@ -139,18 +150,26 @@ SearchOutcome BeaconSearch::run(const SearchRequest& request, bool with_alternat
         came_shift_[level].assign(grid, 0);
     }
     std::copy(lead_in_.begin(), lead_in_.begin() + starts, start_[0].begin());
+    // Grid positions each level can reach at all, so that the loops skip the rest.
+    reach_.assign(levels, {0, 0});
+    reach_[0] = {0, starts};
 
     for (int i = 0; i < BeaconLength; ++i) {
         const std::vector<double>& from = start_[static_cast<std::size_t>(i)];
         std::vector<double>& to = nominal_[static_cast<std::size_t>(i + 1)];
         std::vector<std::int8_t>& came = came_symbol_[static_cast<std::size_t>(i + 1)];
+        const auto [lo, hi] = reach_[static_cast<std::size_t>(i)];
+        int to_lo = grid_;
+        int to_hi = 0;
         for (int s = 0; s < SymbolCount; ++s) {
             if (!allowed(i, s)) {
                 continue;
             }
             const int shift = advance(keying_[static_cast<std::size_t>(s)].units);
+            to_lo = std::min(to_lo, lo + shift);
+            to_hi = std::max(to_hi, std::min(grid_, hi + shift));
             const double* scores = &symbol_scores_[static_cast<std::size_t>(s) * grid];
-            for (int g = 0; g + shift < grid_; ++g) {
+            for (int g = lo; g < hi && g + shift < grid_; ++g) {
                 const double value = from[static_cast<std::size_t>(g)] + scores[g];
                 const auto target = static_cast<std::size_t>(g + shift);
                 if (value > to[target]) {
@@ -159,12 +178,15 @@ SearchOutcome BeaconSearch::run(const SearchRequest& request, bool with_alternat
                 }
             }
         }
+        reach_[static_cast<std::size_t>(i + 1)] = {std::max(0, to_lo - GapTolerance),
+                                                   std::min(grid_, to_hi + GapTolerance)};
         if (i + 1 == BeaconLength) {
             break;
         }
         std::vector<double>& next = start_[static_cast<std::size_t>(i + 1)];
         std::vector<std::int8_t>& shift_used = came_shift_[static_cast<std::size_t>(i + 1)];
-        for (int g = 0; g < grid_; ++g) {
+        const auto [next_lo, next_hi] = reach_[static_cast<std::size_t>(i + 1)];
+        for (int g = next_lo; g < next_hi; ++g) {
             for (int d = -GapTolerance; d <= GapTolerance; ++d) {
                 const int source = g - d;
                 if (source >= 0 && source < grid_ &&
@@ -180,9 +202,13 @@ SearchOutcome BeaconSearch::run(const SearchRequest& request, bool with_alternat
     for (std::size_t g = 0; g < grid; ++g) {
         ends[g] += lead_out_[g];
     }
+}
+
+bool BeaconSearch::trace_back(SearchOutcome& outcome) const {
+    const std::vector<double>& ends = nominal_.back();
     const auto best_end = std::max_element(ends.begin(), ends.end());
     if (*best_end == Impossible) {
-        return outcome;
+        return false;
     }
     outcome.found = true;
     outcome.score = *best_end;
@@ -201,16 +227,16 @@ SearchOutcome BeaconSearch::run(const SearchRequest& request, bool with_alternat
             last_start = position;
         }
     }
-    outcome.start_frame = request.start_first + position * step;
+    // In grid steps here; run() turns them into frames.
+    outcome.start_frame = position;
     outcome.end_frame =
-        request.start_first +
-        (last_start +
-         keying_[static_cast<std::size_t>(outcome.symbols.back())].units * StepsPerUnit) *
-            step;
+        last_start + keying_[static_cast<std::size_t>(outcome.symbols.back())].units * StepsPerUnit;
+    return true;
+}
 
-    if (!with_alternatives) {
-        return outcome;
-    }
+void BeaconSearch::fill_alternatives(SearchOutcome& outcome) {
+    const auto levels = static_cast<std::size_t>(BeaconLength + 1);
+    const auto grid = static_cast<std::size_t>(grid_);
     // Best score of the characters from position i on, for a character i starting at g.
     rest_.resize(levels);
     rest_[levels - 1] = lead_out_;
@@ -236,20 +262,24 @@ SearchOutcome BeaconSearch::run(const SearchRequest& request, bool with_alternat
         for (int s = 0; s < SymbolCount; ++s) {
             const int shift = advance(keying_[static_cast<std::size_t>(s)].units);
             const double* scores = &symbol_scores_[static_cast<std::size_t>(s) * grid];
-            const std::vector<double>& from = start_[static_cast<std::size_t>(i)];
-            double best_any = Impossible;
-            for (int g = 0; g + shift < grid_; ++g) {
-                const double tail = scores[g] + after[static_cast<std::size_t>(g + shift)];
-                if (allowed(i, s) && tail > here[static_cast<std::size_t>(g)]) {
-                    here[static_cast<std::size_t>(g)] = tail;
+            if (allowed(i, s)) {
+                for (int g = 0; g + shift < grid_; ++g) {
+                    here[static_cast<std::size_t>(g)] =
+                        std::max(here[static_cast<std::size_t>(g)],
+                                 scores[g] + after[static_cast<std::size_t>(g + shift)]);
                 }
-                best_any = std::max(best_any, from[static_cast<std::size_t>(g)] + tail);
+            }
+            const std::vector<double>& from = start_[static_cast<std::size_t>(i)];
+            const auto [lo, hi] = reach_[static_cast<std::size_t>(i)];
+            double best_any = Impossible;
+            for (int g = lo; g < hi && g + shift < grid_; ++g) {
+                best_any = std::max(best_any, from[static_cast<std::size_t>(g)] + scores[g] +
+                                                  after[static_cast<std::size_t>(g + shift)]);
             }
             outcome.alternatives[static_cast<std::size_t>(i)][static_cast<std::size_t>(s)] =
                 best_any;
         }
     }
-    return outcome;
 }
 
 } // namespace morse

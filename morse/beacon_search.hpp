@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace morse {
@@ -54,6 +55,9 @@ private:
     void sample_grid(const SearchRequest& request, int positions);
     void score_symbols(const SearchRequest& request, int positions);
     void score_edges(int positions);
+    void forward(int starts);
+    bool trace_back(SearchOutcome& outcome) const;
+    void fill_alternatives(SearchOutcome& outcome);
     bool allowed(int position, int symbol) const;
 
     std::array<Keying, SymbolCount> keying_{};
@@ -67,7 +71,8 @@ private:
     std::vector<std::vector<double>> nominal_; ///< same, before the gap tolerance is applied
     std::vector<std::vector<std::int8_t>> came_symbol_;
     std::vector<std::vector<std::int8_t>> came_shift_;
-    std::vector<std::vector<double>> rest_; ///< best score of the characters from there on
+    std::vector<std::vector<double>> rest_;  ///< best score of the characters from there on
+    std::vector<std::pair<int, int>> reach_; ///< grid positions a level can reach, [first, last)
     int grid_ = 0;
 };
 

@@ -44,8 +44,10 @@ void Fft::forward(std::span<std::complex<float>> data) const {
             for (int k = 0; k < half; ++k) {
                 const auto a = static_cast<std::size_t>(start + k);
                 const auto b = a + static_cast<std::size_t>(half);
-                const std::complex<float> t =
-                    twiddles_[static_cast<std::size_t>(k * stride)] * data[b];
+                // Written out: std::complex's operator* checks for infinities on every call.
+                const std::complex<float> w = twiddles_[static_cast<std::size_t>(k * stride)];
+                const std::complex<float> t{w.real() * data[b].real() - w.imag() * data[b].imag(),
+                                            w.real() * data[b].imag() + w.imag() * data[b].real()};
                 data[b] = data[a] - t;
                 data[a] += t;
             }
