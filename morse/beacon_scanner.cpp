@@ -33,8 +33,8 @@ constexpr std::array<double, 1> LockedSteps{0.004};
 constexpr double LockFollow = 0.3;
 /// A speed lock is dropped after this many stretches with a tone but no beacon.
 constexpr int MissesBeforeUnlock = 2;
-/// Gate: the fixed prefix must be what the audio says, and the payload must be read with
-/// at least this mean confidence.
+/// Gate: the fixed prefix must be what the audio says, the payload must be read with at least
+/// this mean confidence, and the word gaps around the line must be key-up.
 constexpr double PrefixConfidence = 0.5;
 constexpr double PayloadConfidence = 0.7;
 
@@ -147,7 +147,9 @@ std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base,
     payload /= PayloadLength;
     const bool prefix_heard = heard.chars[0].confidence >= PrefixConfidence &&
                               heard.chars[1].confidence >= PrefixConfidence;
-    if (!prefix_heard || payload < PayloadConfidence) {
+    // A line cut out of longer keying has key-down in what should be its word gaps.
+    const bool stands_alone = reading.outcome.gap_score > 0.0;
+    if (!prefix_heard || payload < PayloadConfidence || !stands_alone) {
         return std::nullopt;
     }
     return reading;

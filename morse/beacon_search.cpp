@@ -30,6 +30,8 @@ constexpr int advance(int units) {
 }
 /// Grid steps before a start that the word gap ahead of a line reaches back.
 constexpr int LeadSteps = WordGapUnits * StepsPerUnit;
+/// Grid steps at each end of a word gap where the evidence still sees the marks beside it.
+constexpr int EdgeSteps = StepsPerUnit / 2;
 
 } // namespace
 
@@ -105,8 +107,11 @@ void BeaconSearch::score_edges(int positions) {
     lead_in_.resize(static_cast<std::size_t>(positions));
     lead_out_.resize(static_cast<std::size_t>(positions));
     for (int g = 0; g < positions; ++g) {
-        lead_in_[static_cast<std::size_t>(g)] = outside[g - LeadSteps] - outside[g];
-        lead_out_[static_cast<std::size_t>(g)] = outside[g] - outside[g + after];
+        // The word gaps leave out the edges next to key-down, where the evidence windows
+        // still see the neighbouring marks.
+        lead_in_[static_cast<std::size_t>(g)] =
+            outside[g - LeadSteps + EdgeSteps] - outside[g - EdgeSteps];
+        lead_out_[static_cast<std::size_t>(g)] = outside[g] - outside[g + after - EdgeSteps];
     }
 }
 
@@ -213,6 +218,7 @@ bool BeaconSearch::trace_back(SearchOutcome& outcome) const {
     outcome.found = true;
     outcome.score = *best_end;
     int position = static_cast<int>(best_end - ends.begin());
+    outcome.gap_score = lead_out_[static_cast<std::size_t>(position)];
     int last_start = 0;
     for (int i = BeaconLength; i >= 1; --i) {
         if (i < BeaconLength) {
@@ -227,6 +233,7 @@ bool BeaconSearch::trace_back(SearchOutcome& outcome) const {
             last_start = position;
         }
     }
+    outcome.gap_score += lead_in_[static_cast<std::size_t>(position)];
     // In grid steps here; run() turns them into frames.
     outcome.start_frame = position;
     outcome.end_frame =

@@ -26,6 +26,9 @@ struct SearchOutcome {
     double score = 0.0;       ///< log-likelihood ratio of the line against no keying at all
     double start_frame = 0.0; ///< first key-down
     double end_frame = 0.0;   ///< last key-up
+    /// Log-likelihood ratio of the word gaps before and after the line being key-up against
+    /// keying of unknown text; below 0 when the line is cut out of longer keying.
+    double gap_score = 0.0;
     std::array<int, BeaconLength> symbols{};
     /// Best score of any line that has symbol s at position i, with the other positions free
     /// except the fixed prefix; filled when asked for.

@@ -145,6 +145,19 @@ INSTANTIATE_TEST_SUITE_P(NoiseAndSilence, NoBeacon,
                          testing::Values(NoiseCase{"BandNoise", -6.0}, NoiseCase{"Silence", {}}),
                          [](const auto& test) { return std::string(test.param.name); });
 
+TEST(BeaconListener, KeyingOfOtherTextGivesNoLine) {
+    cwgen::Recipe recipe;
+    recipe.snr_db = 6.0;
+    std::vector<std::string> groups = cwgen::random_lines(6, 13);
+    const std::string prefixes = "K7C4Q9";
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        groups[i][0] = prefixes[i];
+        groups[i][1] = prefixes[(i + 1) % prefixes.size()];
+    }
+
+    EXPECT_EQ(lines_of(listen(cwgen::render(groups, recipe))), std::vector<std::string>{});
+}
+
 TEST(BeaconListener, ReportsToneSpeedAndLevel) {
     cwgen::Recipe recipe;
     recipe.snr_db = 0.0;
