@@ -3,6 +3,7 @@
 #include "baseband_frame.hpp"
 #include "beacon_search.hpp"
 #include "heard_beacon.hpp"
+#include "stretch_evidence.hpp"
 
 #include <cstdint>
 #include <deque>
@@ -29,6 +30,8 @@ public:
 
 private:
     std::optional<HeardBeacon> decode_stretch(std::int64_t end);
+    /// The dot length, near `guess`, at which the search explains the stretch best.
+    double choose_unit(double guess, SearchRequest request, EvidenceByWidth& evidence);
     double longest_beacon_frames() const;
     bool tone_in(std::int64_t from, std::int64_t to) const;
     const BasebandFrame& at(std::int64_t frame) const {

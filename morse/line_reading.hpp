@@ -1,0 +1,24 @@
+#pragma once
+
+#include "beacon_search.hpp"
+#include "heard_beacon.hpp"
+#include "stretch_evidence.hpp"
+
+#include <optional>
+
+namespace morse {
+
+/// The best line of one search, read out and put through the confidence gate.
+struct Reading {
+    SearchOutcome outcome;
+    HeardBeacon heard;      ///< line and character guesses; time, tone and speed left to fill
+    double signal_db = 0.0; ///< tone over noise in 2500 Hz at the line's start
+};
+
+/// Reads the best line whose start lies in `request`'s window, re-levelled for fading, with
+/// confidences about this line's characters; empty unless it passes the gate: the prefix
+/// heard as "T1", the payload read with enough confidence, and key-up word gaps around it.
+std::optional<Reading> read_line(BeaconSearch& search, const Evidence& evidence,
+                                 SearchRequest request);
+
+} // namespace morse

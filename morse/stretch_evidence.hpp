@@ -1,0 +1,50 @@
+#pragma once
+
+#include "beacon_search.hpp"
+#include "soft_envelope.hpp"
+
+#include <complex>
+#include <map>
+#include <span>
+#include <vector>
+
+namespace morse {
+
+/// Soft evidence of one stretch for one window width.
+struct Evidence {
+    int width = 0;
+    std::vector<float> energy; ///< window_energy() of the stretch
+    std::vector<float> level;  ///< key-down level (mark SNR) per frame
+    LlrPrefix prefix;
+};
+
+/// Coherent window width in frames for a dot of `unit` frames: long enough to gather the
+/// dot's energy, short enough to keep the one-dot gaps inside a character visible.
+int window_width(double unit);
+
+/// Evidence of the stretch `sums` (with its per-frame `noise`) at window `width`, its key-down
+/// level following the stretch's own moments.
+Evidence evidence_at(std::span<const std::complex<float>> sums, std::span<const float> noise,
+                     int width);
+
+/// Evidence of one stretch worked out once per window width: it depends on the dot length only
+/// through the width, which nearby trial speeds share.
+class EvidenceByWidth {
+public:
+    EvidenceByWidth(std::span<const std::complex<float>> sums, std::span<const float> noise)
+        : sums_(sums), noise_(noise) {}
+
+    /// The evidence for a dot of `unit` frames.
+    const Evidence& at(double unit);
+
+private:
+    std::span<const std::complex<float>> sums_;
+    std::span<const float> noise_;
+    std::map<int, Evidence> by_width_;
+};
+
+/// Re-levels `evidence` from the key-down frames of a first reading `outcome` near each frame,
+/// which follows fading more closely than the moments can.
+void follow_level(Evidence& evidence, const SearchOutcome& outcome, double unit);
+
+} // namespace morse
