@@ -10,9 +10,14 @@ namespace morse {
 
 namespace {
 
+/// Fewer runs than this, a beacon's prefix alone, do not tell a speed.
 constexpr int MinimumRuns = 12;
+/// Half-width of the hysteresis around the midpoint between noise and key-down amplitude, as a
+/// share of their difference, so that noise on a key-down does not split it.
+constexpr double Hysteresis = 0.15;
 /// Relative spread of a run's length around a whole number of dots that still counts as a fit.
 constexpr double FitSpread = 0.22;
+/// Ratio between neighbouring candidate dot lengths.
 constexpr double CandidateStep = 1.01;
 /// Speed bands, each this factor wide, and the window each band smooths with, in dots.
 constexpr double BandRatio = 1.25;
@@ -28,7 +33,7 @@ std::vector<Run> keying_runs(std::span<const float> energy, double mark_snr) {
     const double noise_amplitude = 1.0;
     const double mark_amplitude = std::sqrt(1.0 + mark_snr);
     const double middle = 0.5 * (noise_amplitude + mark_amplitude);
-    const double spread = 0.15 * (mark_amplitude - noise_amplitude);
+    const double spread = Hysteresis * (mark_amplitude - noise_amplitude);
     const double rise = (middle + spread) * (middle + spread);
     const double fall = (middle - spread) * (middle - spread);
     std::vector<Run> runs;
