@@ -8,9 +8,10 @@ namespace morsebench {
 namespace {
 
 constexpr std::size_t LineLength = 10;
-/// Sent lines ahead of the last pairing that a heard line may pair with, so that a few missed
-/// lines do not stop the pairing.
-constexpr std::size_t Lookahead = 4;
+/// A heard line pairs with a sent line when it differs in at most half its characters.
+constexpr int MostDifferences = static_cast<int>(LineLength / 2);
+/// Worth of one pairing in the alignment, above any number of differences.
+constexpr int PairValue = 100;
 
 int differences(const std::string& a, const std::string& b) {
     int count = 0;
@@ -23,33 +24,44 @@ int differences(const std::string& a, const std::string& b) {
 } // namespace
 
 LineScore score_lines(const std::vector<std::string>& sent, const std::vector<std::string>& heard) {
+    // Order-preserving alignment that pairs as many lines as it can, the closest pairs first;
+    // missed stretches of any length do not throw the rest out of step.
+    const std::size_t rows = heard.size() + 1;
+    const std::size_t columns = sent.size() + 1;
+    std::vector<int> best(rows * columns, 0);
+    const auto at = [&](std::size_t i, std::size_t j) -> int& { return best[i * columns + j]; };
+    for (std::size_t i = 1; i < rows; ++i) {
+        for (std::size_t j = 1; j < columns; ++j) {
+            int value = std::max(at(i - 1, j), at(i, j - 1));
+            const int d = differences(heard[i - 1], sent[j - 1]);
+            if (d <= MostDifferences) {
+                value = std::max(value, at(i - 1, j - 1) + PairValue - d);
+            }
+            at(i, j) = value;
+        }
+    }
     LineScore score;
     score.sent = static_cast<int>(sent.size());
-    std::vector<bool> paired(sent.size(), false);
-    std::size_t next = 0;
-    for (const std::string& line : heard) {
-        std::size_t best = sent.size();
-        int best_differences = static_cast<int>(LineLength / 2) + 1;
-        for (std::size_t i = next; i < std::min(sent.size(), next + Lookahead); ++i) {
-            const int d = differences(line, sent[i]);
-            if (!paired[i] && d < best_differences) {
-                best = i;
-                best_differences = d;
+    std::size_t i = heard.size();
+    std::size_t j = sent.size();
+    while (i > 0 || j > 0) {
+        if (i > 0 && j > 0) {
+            const int d = differences(heard[i - 1], sent[j - 1]);
+            if (d <= MostDifferences && at(i, j) == at(i - 1, j - 1) + PairValue - d) {
+                score.char_errors += d;
+                score.exact += d == 0 ? 1 : 0;
+                --i;
+                --j;
+                continue;
             }
         }
-        if (best == sent.size()) {
+        if (i > 0 && at(i, j) == at(i - 1, j)) {
             ++score.false_lines;
-            continue;
-        }
-        paired[best] = true;
-        next = best + 1;
-        score.char_errors += best_differences;
-        score.exact += best_differences == 0 ? 1 : 0;
-    }
-    for (const bool was_paired : paired) {
-        if (!was_paired) {
+            --i;
+        } else {
             ++score.missed;
             score.char_errors += static_cast<int>(LineLength);
+            --j;
         }
     }
     return score;

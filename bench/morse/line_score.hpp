@@ -19,8 +19,8 @@ struct LineScore {
     }
 };
 
-/// Pairs heard lines with sent lines in order: each heard line goes to the closest of the next
-/// few unpaired sent lines, when it differs from it in at most half its characters.
+/// Pairs heard lines with sent lines in order, as many as possible, each pair differing in at
+/// most half its characters; unpaired heard lines are false, unpaired sent lines missed.
 LineScore score_lines(const std::vector<std::string>& sent, const std::vector<std::string>& heard);
 
 /// Beacon-like lines in free decoder output: words of ten characters that start with "T1".
