@@ -66,8 +66,7 @@ AudioFileResult failure(AudioFileProblem problem, std::string reason) {
 } // namespace
 
 AudioFileResult decode_audio_file(const std::filesystem::path& path,
-                                  const ProgressCallback& progress,
-                                  const std::atomic<bool>* cancel,
+                                  const ProgressCallback& progress, const std::atomic<bool>* cancel,
                                   const BeaconCallback& heard) {
     // The system's reason reads better than the library's for a missing or unreadable file.
     if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {

@@ -10,12 +10,14 @@ run_packages=(
   libsndfile1-dev
   fonts-dejavu-core fonts-urw-base35
 )
-# What the test suite needs on top: GoogleTest, the headless display and the accessibility bus.
+# What the test suite needs on top: GoogleTest, the headless display, the accessibility bus and a
+# sound server with a virtual device for the listening test.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus-x11 at-spi2-core python3 python3-pyatspi
   desktop-file-utils appstream dpkg-dev file
   imagemagick
+  pulseaudio pulseaudio-utils
 )
 
 case "${1:-}" in

@@ -37,6 +37,28 @@ constexpr QRect status_label_rect(const QRect& position_label) {
     return {Label3.left(), Label3.top(), right - Label3.left(), Label3.height()};
 }
 
+/// Width of the Cancel button shown while a recording is read.
+inline constexpr int CancelButtonWidth = twips(855);
+
+/// The status line, progress bar and Cancel button sharing the status line's place while a
+/// recording is read.
+struct ProgressPlaces {
+    QRect status;
+    QRect bar;
+    QRect cancel;
+};
+
+constexpr ProgressPlaces progress_rects(const QRect& status_line) {
+    const QRect cancel{status_line.right() + 1 - CancelButtonWidth, status_line.top(),
+                       CancelButtonWidth, status_line.height()};
+    const int bar_width = status_line.width() * 2 / 5;
+    const QRect bar{cancel.left() - StatusGap - bar_width, status_line.top(), bar_width,
+                    status_line.height()};
+    const QRect status{status_line.left(), status_line.top(),
+                       bar.left() - StatusGap - status_line.left(), status_line.height()};
+    return {status, bar, cancel};
+}
+
 static_assert(ClientArea == QSize(655, 573));
 static_assert(status_label_rect(position_label_rect(0)) == Label3);
 

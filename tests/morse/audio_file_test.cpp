@@ -158,6 +158,31 @@ TEST_F(AudioFileTest, ReportsProgressUpToTheEnd) {
     EXPECT_DOUBLE_EQ(seen.back(), 1.0);
 }
 
+TEST_F(AudioFileTest, TellsOfEachBeaconBeforeTheFileEnds) {
+    cwgen::Recipe recipe;
+    recipe.tail_s = 20.0; // long enough that the first lines come out well before the end
+    const cwgen::Recording recording = cwgen::render(cwgen::random_lines(3, 4), recipe);
+    cwgen::write_sound_file(file("pass.wav").string(), recording, cwgen::FileKind::Wav16);
+    double share_read = 0.0;
+    std::vector<std::string> heard;
+    std::vector<double> read_when_heard;
+
+    const morse::AudioFileResult result = morse::decode_audio_file(
+        file("pass.wav"), [&](double share) { share_read = share; }, nullptr,
+        [&](const morse::HeardBeacon& beacon) {
+            heard.push_back(beacon.line);
+            read_when_heard.push_back(share_read);
+        });
+
+    ASSERT_FALSE(result.error);
+    ASSERT_EQ(heard.size(), 3u);
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_EQ(heard[i], recording.lines[i].line);
+        EXPECT_EQ(result.beacons[i].line, heard[i]);
+        EXPECT_LT(read_when_heard[i], 1.0) << heard[i] << " came out only at the end";
+    }
+}
+
 TEST_F(AudioFileTest, StopsWhenCancelled) {
     cwgen::write_sound_file(file("pass.wav").string(), beacons(8000, 1), cwgen::FileKind::Wav16);
     std::atomic<bool> cancel{false};

@@ -1,8 +1,10 @@
 // Drives the real main window headless: decoding on every edit, the frame browser, the chart,
-// the menu, the Info window, file loading and what a screen reader is told.
+// the menu, the Info window, file loading, recordings heard and what a screen reader is told.
 #include "chart_model.hpp"
+#include "cw_generator.hpp"
 #include "form1.hpp"
 #include "form2.hpp"
+#include "morse/audio_file.hpp"
 #include "telemetry_chart.hpp"
 
 #include <QAccessible>
@@ -19,6 +21,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -28,6 +31,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 #include <QValueAxis>
 
@@ -61,6 +65,41 @@ QString many_frames(int frames) {
 
 QString plain(QString text) {
     return text.remove(QLatin1Char('\r'));
+}
+
+/// A recording of `lines` random beacons at 20 WPM, written as a WAV file into `folder`.
+struct Recording {
+    QString path;
+    QStringList lines;
+};
+Recording write_recording(const QTemporaryDir& folder, int lines, std::uint32_t seed,
+                          std::optional<double> snr_db = std::nullopt) {
+    cwgen::Recipe recipe;
+    recipe.snr_db = snr_db;
+    recipe.seed = seed;
+    // Audio after the last beacon, so that lines come out while the file is still read.
+    recipe.tail_s = 20.0;
+    const cwgen::Recording audio = cwgen::render(cwgen::random_lines(lines, seed), recipe);
+    Recording recording{folder.filePath(QStringLiteral("pass%1.wav").arg(seed)), {}};
+    cwgen::write_sound_file(QFile::encodeName(recording.path).toStdString(), audio,
+                            cwgen::FileKind::Wav16);
+    for (const cwgen::PlacedLine& placed : audio.lines) {
+        recording.lines << QString::fromStdString(placed.line);
+    }
+    return recording;
+}
+
+/// A heard beacon whose characters at `unsure` positions are flagged.
+morse::HeardBeacon heard(const std::string& line, std::initializer_list<int> unsure = {}) {
+    morse::HeardBeacon beacon;
+    beacon.line = line;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        beacon.chars[i] = {line[i], '?', 0.99, false};
+    }
+    for (const int i : unsure) {
+        beacon.chars[i] = {line[i], 'Q', 0.41, true};
+    }
+    return beacon;
 }
 
 /// Closes the next message box and keeps its text.
@@ -153,6 +192,41 @@ private:
     }
     QString in_folder(const QString& name) const {
         return QDir::toNativeSeparators(QDir(folder->path()).filePath(name));
+    }
+    QStringList input_lines() const {
+        return Text2->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QProgressBar* ProgressBar1() const {
+        return form->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+    }
+    QPushButton* Command2() const {
+        return form->findChild<QPushButton*>(QStringLiteral("Command2"));
+    }
+    /// The characters of the input carrying the mark of an unsure character.
+    QStringList marked_characters() const {
+        QStringList marked;
+        for (const QTextEdit::ExtraSelection& selection : Text2->extraSelections()) {
+            if (selection.format.background().color() == orvane::ui::UncertainBackground) {
+                marked << selection.cursor.selectedText();
+            }
+        }
+        return marked;
+    }
+    /// The tooltip shown when the mouse rests on the character at `position` of the input.
+    QString tooltip_at(int position) {
+        QTextCursor cursor(Text2->document());
+        cursor.setPosition(position);
+        const QRect left = Text2->cursorRect(cursor);
+        cursor.setPosition(position + 1);
+        const QPoint middle((left.left() + Text2->cursorRect(cursor).left()) / 2,
+                            left.center().y());
+        QHelpEvent help(QEvent::ToolTip, middle, Text2->viewport()->mapToGlobal(middle));
+        QApplication::sendEvent(Text2->viewport(), &help);
+        const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        // The tip fades out a moment later; the next look must not see this one.
+        const bool gone = QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+        return gone ? shown : QStringLiteral("(the tip stays)");
     }
 
 private slots:
@@ -488,6 +562,218 @@ private slots:
         // The file's text, not its name, went into the box.
         QVERIFY(!Text2->toPlainText().contains(path));
         QCOMPARE(Label2->text(), QStringLiteral("1/2"));
+    }
+
+    void opening_a_recording_adds_its_lines_as_they_are_heard() {
+        QTemporaryDir dir;
+        const Recording recording = write_recording(dir, 3, 21);
+        // The user's own text stays, and the first heard line starts a line of its own.
+        Text2->setPlainText(QStringLiteral("T1KCAJXA05"));
+        QSignalSpy progress(ProgressBar1(), &QProgressBar::valueChanged);
+        QList<bool> read_on_when_heard;
+        connect(Text2, &QPlainTextEdit::textChanged, this,
+                [&] { read_on_when_heard << form->reading_recording(); });
+
+        QVERIFY(form->open_recording(recording.path));
+        QVERIFY(form->reading_recording());
+        QVERIFY(!action("MnuOpenRecording")->isEnabled());
+        QVERIFY(!form->open_recording(recording.path)); // one at a time
+        // The progress bar and Cancel take the status line's place, beside the other controls.
+        QVERIFY(ProgressBar1()->isVisible() && Command2()->isVisible());
+        const QRect client = form->centralWidget()->rect();
+        for (QWidget* shown : {static_cast<QWidget*>(ProgressBar1()),
+                               static_cast<QWidget*>(Command2()), static_cast<QWidget*>(Label3)}) {
+            QVERIFY(client.contains(shown->geometry()));
+            for (QWidget* other : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(HScroll1),
+                                   static_cast<QWidget*>(Command1())}) {
+                QVERIFY2(!shown->geometry().intersects(other->geometry()),
+                         qPrintable(shown->objectName() + " " + other->objectName()));
+            }
+        }
+        QVERIFY(!ProgressBar1()->geometry().intersects(Label3->geometry()));
+        QVERIFY(!ProgressBar1()->geometry().intersects(Command2()->geometry()));
+        QVERIFY(Command2()->fontMetrics().horizontalAdvance(Command2()->text()) + 8 <=
+                Command2()->width());
+        QVERIFY2(Label3->text().startsWith(QStringLiteral("Reading pass21.wav")),
+                 qPrintable(Label3->text()));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!form->reading_recording(), 20000);
+        QCOMPARE(input_lines(), QStringList{QStringLiteral("T1KCAJXA05")} + recording.lines);
+        QVERIFY2(read_on_when_heard.contains(true), "no line came before the file's end");
+        QCOMPARE(form->table().FrameCount(), 4);
+        QCOMPARE(HScroll1->maximum(), 4);
+        QCOMPARE(bar_values().size(), 4);
+        QCOMPARE(MSChart1->data().quantity, Quantity::BatteryVoltage);
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.last().front().toInt(), ProgressBar1()->maximum());
+        QVERIFY(!ProgressBar1()->isVisible() && !Command2()->isVisible());
+        QCOMPARE(Label3->text(), QStringLiteral("pass21.wav: 3 beacon lines heard"));
+        QVERIFY(action("MnuOpenRecording")->isEnabled());
+        // A heard line is edited like a typed one, and undone one line at a time.
+        Text2->undo();
+        QCOMPARE(form->table().FrameCount(), 3);
+    }
+
+    void the_browser_follows_new_lines_only_from_the_last_frame() {
+        form->Append_Beacon(heard("T1KCAJXA05"));
+        form->Append_Beacon(heard("T1AVZSXN1A"));
+        QCOMPARE(Label2->text(), QStringLiteral("2/2"));
+        HScroll1->setValue(1);
+        form->Append_Beacon(heard("T1ZCBJXB0Z"));
+        QCOMPARE(Label2->text(), QStringLiteral("1/3"));
+    }
+
+    void a_line_heard_while_the_user_types_goes_above_the_typing() {
+        Text2->setPlainText(QStringLiteral("T1KCAJXA05\nt1 avz"));
+        Text2->moveCursor(QTextCursor::End);
+        form->Append_Beacon(heard("T1ZCBJXB0Z"));
+        QCOMPARE(Text2->toPlainText(), QStringLiteral("T1KCAJXA05\nT1ZCBJXB0Z\nt1 avz"));
+        // A whole beacon on the last line is not being typed any more: the next one follows it.
+        Text2->setPlainText(QStringLiteral("T1KCAJXA05"));
+        Text2->moveCursor(QTextCursor::End);
+        form->Append_Beacon(heard("T1ZCBJXB0Z"));
+        QCOMPARE(Text2->toPlainText(), QStringLiteral("T1KCAJXA05\nT1ZCBJXB0Z\n"));
+        Text2->setPlainText(QStringLiteral("T1KCAJXA05\nt1 avz"));
+        Text2->moveCursor(QTextCursor::End);
+        form->Append_Beacon(heard("T1ZCBJXB0Z"));
+        for (const char c : QByteArray("sxn1a")) {
+            QTest::keyClick(Text2, c);
+        }
+        QCOMPARE(Text2->toPlainText(), QStringLiteral("T1KCAJXA05\nT1ZCBJXB0Z\nt1 avzsxn1a"));
+        QCOMPARE(form->table().FrameCount(), 3);
+    }
+
+    void cancel_stops_reading_and_keeps_the_lines_heard() {
+        QTemporaryDir dir;
+        const Recording recording = write_recording(dir, 30, 22);
+        QVERIFY(form->open_recording(recording.path));
+        QTRY_VERIFY_WITH_TIMEOUT(!input_lines().isEmpty(), 20000);
+        QTest::mouseClick(Command2(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->reading_recording(), 5000);
+        const QStringList kept = input_lines();
+        QVERIFY2(kept.size() < recording.lines.size(), qPrintable(QString::number(kept.size())));
+        QCOMPARE(kept, recording.lines.first(kept.size()));
+        QCOMPARE(form->table().FrameCount(), kept.size());
+        QVERIFY2(Label3->text().startsWith(QStringLiteral("pass22.wav: cancelled, ")),
+                 qPrintable(Label3->text()));
+        QVERIFY(!ProgressBar1()->isVisible());
+        // Nothing more arrives after the cancel.
+        QTest::qWait(200);
+        QCOMPARE(input_lines(), kept);
+    }
+
+    void a_recording_that_cannot_be_read_is_named_and_changes_nothing_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << QByteArray() << QStringLiteral("No such file");
+        QTest::newRow("not a sound")
+            << QByteArray("T1KCAJXA05\r\n") << QStringLiteral("not a sound file");
+    }
+    void a_recording_that_cannot_be_read_is_named_and_changes_nothing() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("pass.ogg"));
+        if (!content.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        paste(ThreeFrames);
+        MessageBoxCatcher box;
+        QVERIFY(form->open_recording(path));
+        QTRY_COMPARE(box.title, QStringLiteral("Error"));
+        QVERIFY2(box.text.contains(QDir::toNativeSeparators(path)), qPrintable(box.text));
+        QVERIFY2(box.text.contains(reason), qPrintable(box.text));
+        QCOMPARE(plain(Text2->toPlainText()), plain(ThreeFrames));
+        QCOMPARE(form->table().FrameCount(), 3);
+        QCOMPARE(Label3->text(), QStringLiteral("pass.ogg could not be read"));
+        QVERIFY(!form->reading_recording());
+    }
+
+    void unsure_characters_are_marked_until_the_user_corrects_them() {
+        Text2->setPlainText(QStringLiteral("T1KCAJXA05"));
+        form->Append_Beacon(heard("T1AVZSXN1A", {4, 9}));
+        // The decoder reads the plain text: the marks are beside it.
+        QCOMPARE(form->table().FrameCount(), 2);
+        QCOMPARE(marked_characters(), (QStringList{QStringLiteral("Z"), QStringLiteral("A")}));
+        const int line = Text2->document()->findBlockByNumber(1).position();
+        QCOMPARE(tooltip_at(line + 4),
+                 QStringLiteral("Heard as Z with 41% confidence; next best Q"));
+        QCOMPARE(tooltip_at(line + 3), QString());
+
+        // Edits elsewhere keep each mark on its character.
+        QTextCursor start(Text2->document());
+        start.insertText(QStringLiteral("T1ZCBJXB0Z\n"));
+        QCOMPARE(marked_characters(), (QStringList{QStringLiteral("Z"), QStringLiteral("A")}));
+        QCOMPARE(Text2->extraSelections().front().cursor.anchor(), line + 11 + 4);
+        // Typing right after a marked character neither spreads nor moves the mark.
+        QTextCursor after(Text2->document()->findBlockByNumber(2));
+        after.movePosition(QTextCursor::EndOfBlock);
+        Text2->setTextCursor(after);
+        QTest::keyClick(Text2, ' ');
+        QCOMPARE(marked_characters(), (QStringList{QStringLiteral("Z"), QStringLiteral("A")}));
+
+        // Typing over the unsure Z corrects it and takes its mark away.
+        QTextCursor z(Text2->document());
+        z.setPosition(line + 11 + 4);
+        z.setPosition(line + 11 + 5, QTextCursor::KeepAnchor);
+        Text2->setTextCursor(z);
+        QTest::keyClick(Text2, 'y');
+        QCOMPARE(marked_characters(), QStringList{QStringLiteral("A")});
+        QCOMPARE(Text2->document()->findBlockByNumber(2).text(), QStringLiteral("T1AVySXN1A "));
+        QCOMPARE(form->table().FrameCount(), 3);
+        QCOMPARE(form->table().slot(3).Text.substr(0, 21), std::string("CW beacon: T1AVYSXN1A"));
+        // Deleting the other one takes its mark too; a new text drops them all.
+        QTextCursor a(Text2->document()->findBlockByNumber(2));
+        a.setPosition(a.position() + 9);
+        a.deleteChar();
+        QVERIFY(marked_characters().isEmpty());
+        form->Append_Beacon(heard("T1KCAJXA06", {2}));
+        QCOMPARE(marked_characters(), QStringList{QStringLiteral("K")});
+        Text2->setPlainText(QStringLiteral("T1KCAJXA05"));
+        QVERIFY(marked_characters().isEmpty());
+    }
+
+    void unsure_characters_of_a_noisy_recording_carry_the_mark() {
+        QTemporaryDir dir;
+        const Recording recording = write_recording(dir, 8, 3, -11.0);
+        const morse::AudioFileResult expected =
+            morse::decode_audio_file(QFile::encodeName(recording.path).toStdString());
+        QStringList unsure;
+        for (const morse::HeardBeacon& beacon : expected.beacons) {
+            for (const morse::CharGuess& guess : beacon.chars) {
+                if (guess.uncertain) {
+                    unsure << QString(QChar::fromLatin1(guess.best));
+                }
+            }
+        }
+        QVERIFY2(!unsure.isEmpty(), "the noise left the decoder sure of every character");
+        QVERIFY(form->open_recording(recording.path));
+        QTRY_VERIFY_WITH_TIMEOUT(!form->reading_recording(), 20000);
+        QCOMPARE(input_lines().size(), static_cast<qsizetype>(expected.beacons.size()));
+        QCOMPARE(marked_characters(), unsure);
+    }
+
+    void heard_frames_are_exported_and_captured_as_typed_ones() {
+        QTemporaryDir dir;
+        const Recording recording = write_recording(dir, 3, 23);
+        QVERIFY(form->open_recording(recording.path));
+        QTRY_VERIFY_WITH_TIMEOUT(!form->reading_recording(), 20000);
+        QCOMPARE(form->table().FrameCount(), 3);
+        const QString csv_path = in_folder(QStringLiteral("nubrel_telemetry.csv"));
+        const auto export_csv = [&] {
+            action("WriteCSVFile")->trigger();
+            QFile csv(csv_path);
+            return csv.open(QIODevice::ReadOnly) ? csv.readAll() : QByteArray();
+        };
+        const QByteArray heard_csv = export_csv();
+        QCOMPARE(heard_csv.count('\n'), 4);
+        QTest::mouseClick(Command1(), Qt::LeftButton);
+        QVERIFY2(Label3->text().endsWith(QStringLiteral(".png saved")), qPrintable(Label3->text()));
+
+        Text2->setPlainText(recording.lines.join(QLatin1Char('\n')));
+        QCOMPARE(export_csv(), heard_csv);
     }
 
     void the_s_button_saves_the_client_area_as_a_png_in_the_program_folder() {

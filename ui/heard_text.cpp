@@ -1,0 +1,95 @@
+#include "heard_text.hpp"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+#include <cmath>
+
+namespace orvane::ui {
+
+const QString RecordingFilter =
+    QStringLiteral("Recordings (*.wav *.flac *.ogg *.oga *.mp3);;All files (*)");
+
+namespace {
+
+QString beacon_lines(int count) {
+    if (count == 0) {
+        return QStringLiteral("no beacon line heard");
+    }
+    return count == 1 ? QStringLiteral("1 beacon line heard")
+                      : QStringLiteral("%1 beacon lines heard").arg(count);
+}
+
+QString file_name(const QString& path) {
+    return QFileInfo(path).fileName();
+}
+
+} // namespace
+
+bool is_recording_file(const QString& path) {
+    static const QStringList extensions{QStringLiteral("wav"), QStringLiteral("flac"),
+                                        QStringLiteral("ogg"), QStringLiteral("oga"),
+                                        QStringLiteral("mp3")};
+    return extensions.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive);
+}
+
+QString listening_status_text(const morse::ListenerStatus& status) {
+    QStringList parts;
+    if (status.tone_present) {
+        parts << QStringLiteral("tone %1 Hz").arg(std::lround(status.tone_hz));
+    } else {
+        parts << QStringLiteral("no tone");
+    }
+    if (status.wpm > 0.0) {
+        parts << QStringLiteral("%1 WPM").arg(std::lround(status.wpm));
+    }
+    if (status.tone_present) {
+        parts << QStringLiteral("signal %1 dB").arg(std::lround(status.signal_db));
+    }
+    return QStringLiteral("Listening: ") + parts.join(QStringLiteral(", "));
+}
+
+QString reading_status_text(const QString& path, int beacons) {
+    return QStringLiteral("Reading %1: %2").arg(file_name(path), beacon_lines(beacons));
+}
+
+QString recording_status_text(const QString& path, int beacons,
+                              const std::optional<morse::AudioFileError>& error) {
+    const QString name = file_name(path);
+    if (!error) {
+        return QStringLiteral("%1: %2").arg(name, beacon_lines(beacons));
+    }
+    switch (error->problem) {
+    case morse::AudioFileProblem::Cancelled:
+        return QStringLiteral("%1: cancelled, %2").arg(name, beacon_lines(beacons));
+    case morse::AudioFileProblem::Truncated:
+        return QStringLiteral("%1: cut short, %2").arg(name, beacon_lines(beacons));
+    default:
+        return QStringLiteral("%1 could not be read").arg(name);
+    }
+}
+
+std::optional<QString> recording_error_text(const QString& path,
+                                            const std::optional<morse::AudioFileError>& error) {
+    if (!error || error->problem == morse::AudioFileProblem::Cancelled) {
+        return std::nullopt;
+    }
+    const QString native = QDir::toNativeSeparators(path);
+    const QString reason = QString::fromStdString(error->reason);
+    if (error->problem == morse::AudioFileProblem::Truncated) {
+        return QStringLiteral("%1 could not be read to its end:\n%2\n"
+                              "The beacon lines heard before are kept.")
+            .arg(native, reason);
+    }
+    return QStringLiteral("%1 could not be read:\n%2").arg(native, reason);
+}
+
+QString uncertain_tooltip(const morse::CharGuess& guess) {
+    const long percent = std::lround(guess.confidence * 100.0);
+    return QStringLiteral("Heard as %1 with %2% confidence; next best %3")
+        .arg(QChar::fromLatin1(guess.best))
+        .arg(percent)
+        .arg(QChar::fromLatin1(guess.next_best));
+}
+
+} // namespace orvane::ui

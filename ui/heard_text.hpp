@@ -1,0 +1,33 @@
+#pragma once
+
+#include "morse/audio_file.hpp"
+#include "morse/heard_beacon.hpp"
+#include "morse/listener_status.hpp"
+
+#include <QString>
+#include <optional>
+
+namespace orvane::ui {
+
+/// File dialog filter for recordings.
+extern const QString RecordingFilter;
+
+/// True when `path` names a recording by its extension (WAV, FLAC, OGG, MP3), not a text log.
+bool is_recording_file(const QString& path);
+
+/// Status line while listening: the tone, the speed and the level heard.
+QString listening_status_text(const morse::ListenerStatus& status);
+
+/// Status line while a recording is read and when it ends.
+QString reading_status_text(const QString& path, int beacons);
+QString recording_status_text(const QString& path, int beacons,
+                              const std::optional<morse::AudioFileError>& error);
+
+/// Message box text for a recording that could not be read (to its end), or none.
+std::optional<QString> recording_error_text(const QString& path,
+                                            const std::optional<morse::AudioFileError>& error);
+
+/// Tooltip of a character the decoder was unsure of.
+QString uncertain_tooltip(const morse::CharGuess& guess);
+
+} // namespace orvane::ui

@@ -1,0 +1,117 @@
+#include "stream_decoder.hpp"
+
+#include "audio_samples.hpp"
+#include "morse/beacon_listener.hpp"
+
+#include <QIODevice>
+#include <stdexcept>
+#include <utility>
+
+namespace orvane::ui {
+
+StreamDecoder::StreamDecoder(const QAudioFormat& format, QObject* parent)
+    : QObject(parent), format_(format) {
+    if (!readable_sample_format(format)) {
+        throw std::invalid_argument("the sound card's sample format cannot be decoded");
+    }
+    // Checks the rate here, on the caller's thread, where the error can be reported.
+    morse::BeaconListener probe(format.sampleRate());
+    worker_ = std::thread([this, rate = static_cast<double>(format.sampleRate())] { run(rate); });
+}
+
+StreamDecoder::~StreamDecoder() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    worker_.join();
+}
+
+void StreamDecoder::push(QByteArrayView bytes) {
+    if (finish_asked_) {
+        return;
+    }
+    partial_frame_.append(bytes.data(), bytes.size());
+    const qsizetype whole = whole_frame_bytes(partial_frame_.size(), format_);
+    if (whole == 0) {
+        return;
+    }
+    push_samples(to_float_samples(QByteArrayView(partial_frame_).first(whole), format_));
+    partial_frame_.remove(0, whole);
+}
+
+void StreamDecoder::push_from(QIODevice& device) {
+    const QByteArray bytes = device.readAll();
+    if (!bytes.isEmpty()) {
+        push(bytes);
+    }
+}
+
+void StreamDecoder::push_samples(std::vector<float> samples) {
+    if (finish_asked_ || samples.empty()) {
+        return;
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(samples));
+    }
+    wake_.notify_one();
+}
+
+void StreamDecoder::finish() {
+    if (finish_asked_) {
+        return;
+    }
+    finish_asked_ = true;
+    {
+        const std::lock_guard lock(mutex_);
+        finishing_ = true;
+    }
+    wake_.notify_one();
+}
+
+morse::ListenerStatus StreamDecoder::status() const {
+    const std::lock_guard lock(mutex_);
+    return status_;
+}
+
+void StreamDecoder::run(double sample_rate_hz) {
+    morse::BeaconListener listener(sample_rate_hz);
+    const int channels = format_.channelCount();
+    // Signals are sent from the owner's thread; posted ones die with the object.
+    const auto hand_over = [this](std::vector<morse::HeardBeacon> beacons) {
+        for (morse::HeardBeacon& beacon : beacons) {
+            QMetaObject::invokeMethod(
+                this, [this, heard = std::move(beacon)] { emit beacon_heard(heard); },
+                Qt::QueuedConnection);
+        }
+    };
+    for (;;) {
+        std::vector<float> block;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || finishing_ || !queue_.empty(); });
+            if (stopping_) {
+                return;
+            }
+            if (queue_.empty()) {
+                break; // finishing, and all that came is heard
+            }
+            block = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        listener.push_interleaved(block.data(), block.size() / static_cast<std::size_t>(channels),
+                                  channels);
+        hand_over(listener.take_beacons());
+        const morse::ListenerStatus now = listener.status();
+        const std::lock_guard lock(mutex_);
+        status_ = now;
+    }
+    listener.finish();
+    hand_over(listener.take_beacons());
+    QMetaObject::invokeMethod(
+        this, [this] { emit finished(); }, Qt::QueuedConnection);
+}
+
+} // namespace orvane::ui
