@@ -79,6 +79,13 @@ void decode_cases(benchmark::internal::Benchmark* bench) {
             }
         }
     }
+    // The goals for 15 and 25 WPM lie 2 dB, and for drift 1 dB, above those at 20 WPM.
+    for (const int wpm : {15, 25}) {
+        bench->Args({-4, wpm, 0});
+        bench->Args({-7, wpm, 0});
+    }
+    bench->Args({-5, 20, 1});
+    bench->Args({-8, 20, 1});
 }
 
 BENCHMARK(BM_Decode)->Apply(decode_cases)->Iterations(1)->Unit(benchmark::kMillisecond);

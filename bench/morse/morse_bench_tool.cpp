@@ -163,8 +163,11 @@ int add_noise(const Arguments& arguments) {
         throw std::runtime_error(arguments.positional[0] + ": " + sf_strerror(nullptr));
     }
     std::vector<float> frames(static_cast<std::size_t>(info.frames * info.channels));
-    sf_readf_float(file, frames.data(), info.frames);
+    const sf_count_t read = sf_readf_float(file, frames.data(), info.frames);
     sf_close(file);
+    if (read != info.frames) {
+        throw std::runtime_error(arguments.positional[0] + ": ends before its header says");
+    }
     std::vector<float> mono(static_cast<std::size_t>(info.frames));
     for (std::size_t i = 0; i < mono.size(); ++i) {
         mono[i] = frames[i * static_cast<std::size_t>(info.channels)];
