@@ -94,6 +94,8 @@ AudioFileResult decode_audio_file(const std::filesystem::path& path,
     std::vector<float> block(static_cast<std::size_t>(BlockFrames * info.channels));
     // Streams whose length the header does not tell report SF_COUNT_MAX frames.
     const bool length_known = info.frames != SF_COUNT_MAX;
+    // For MP3 the length is an estimate from the bit rate, so reading fewer frames is no fault.
+    const bool length_exact = length_known && (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG;
     sf_count_t done = 0;
     for (;;) {
         if (cancel && cancel->load(std::memory_order_relaxed)) {
@@ -123,7 +125,7 @@ AudioFileResult decode_audio_file(const std::filesystem::path& path,
         result.error = AudioFileError{AudioFileProblem::Truncated, sf_strerror(file.get())};
     } else if (const auto note = truncation_note(file.get())) {
         result.error = AudioFileError{AudioFileProblem::Truncated, "file is cut short: " + *note};
-    } else if (length_known && done < info.frames) {
+    } else if (length_exact && done < info.frames) {
         result.error = AudioFileError{AudioFileProblem::Truncated,
                                       "audio ends after " + std::to_string(done) + " of " +
                                           std::to_string(info.frames) + " sample frames"};

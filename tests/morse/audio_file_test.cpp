@@ -78,6 +78,18 @@ INSTANTIATE_TEST_SUITE_P(
                     FileCase{"Ogg22kMono", 22050, 1, cwgen::FileKind::OggVorbis}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// Made by ebook2cw, whose MP3 files carry no length tag: the reader guesses their length from the
+// bit rate, and reading fewer frames than guessed is no sign of a cut file.
+TEST(AudioFileMp3, FileWithoutLengthTagIsReadWhole) {
+    const morse::AudioFileResult result =
+        morse::decode_audio_file(ORVANE_MORSE_TEST_DATA "/two_beacons_ebook2cw.mp3");
+
+    ASSERT_FALSE(result.error) << result.error->reason;
+    ASSERT_EQ(result.beacons.size(), 2U);
+    EXPECT_EQ(result.beacons[0].line, "T1KCAJXA05");
+    EXPECT_EQ(result.beacons[1].line, "T1AVZSXN1A");
+}
+
 TEST_F(AudioFileTest, MissingFileCannotBeOpened) {
     const morse::AudioFileResult result = morse::decode_audio_file(file("absent.wav"));
 
