@@ -1,5 +1,6 @@
 #include "display_check.hpp"
 #include "form1.hpp"
+#include "heard_text.hpp"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -24,7 +25,8 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("FILE"),
-                                 QStringLiteral("A beacon log to load at start (optional)."),
+                                 QStringLiteral("A beacon log, or a recording (WAV, FLAC, OGG, "
+                                                "MP3) to decode, at start (optional)."),
                                  QStringLiteral("[FILE]"));
     parser.process(app);
 
@@ -33,7 +35,9 @@ int main(int argc, char** argv) {
     // Without a window manager (a kiosk, Xvfb) nobody else gives the new window the keyboard.
     window.activateWindow();
     const QStringList files = parser.positionalArguments();
-    if (!files.isEmpty()) {
+    if (!files.isEmpty() && orvane::ui::is_recording_file(files.front())) {
+        window.open_recording(files.front());
+    } else if (!files.isEmpty()) {
         window.load_file(files.front());
     }
     return QApplication::exec();

@@ -3,7 +3,8 @@
 # screenshots of the main window and the Info window, then presses "S" and checks the PNG the
 # program saved itself (a copy of it goes to OUT_DIR as capture.png).
 # Usage: scripts/screenshot.sh [OUT_DIR] [LOG]   (defaults: out/screenshots, samples/beacons.txt)
-# BUILD_DIR picks the build folder (default build).
+# BUILD_DIR picks the build folder (default build). RECORDING=FILE also opens that recording at
+# start and photographs the window while it is read and when it is done.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,3 +39,8 @@ unset QT_QPA_PLATFORM
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   dbus-run-session -- /usr/bin/python3 scripts/screenshot_driver.py \
   "$program_folder/orvane-decoder" "$log" "$out_dir"
+if [ -n "${RECORDING:-}" ]; then
+  xvfb-run -a -s "-screen 0 1280x1024x24" \
+    dbus-run-session -- /usr/bin/python3 scripts/screenshot_recording_driver.py \
+    "$program_folder/orvane-decoder" "$(realpath "$RECORDING")" "$out_dir"
+fi

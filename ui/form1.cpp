@@ -462,6 +462,10 @@ bool Form1::reading_recording() const {
     return reader_->busy();
 }
 
+bool Form1::listening() const {
+    return live_ != nullptr && live_->listening();
+}
+
 void Form1::Command2_Click() {
     reader_->cancel();
 }
@@ -591,7 +595,7 @@ void Form1::stop_listening() {
 
 void Form1::Listening_Status() {
     if (live_ != nullptr && live_->listening()) {
-        const QString text = listening_status_text(live_->status());
+        const QString text = listening_status_text(live_->status(), live_->input_level_dbfs());
         if (text != status_) {
             set_status(text);
         }

@@ -33,19 +33,16 @@ bool is_recording_file(const QString& path) {
     return extensions.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive);
 }
 
-QString listening_status_text(const morse::ListenerStatus& status) {
+QString listening_status_text(const morse::ListenerStatus& status, double input_dbfs) {
     QStringList parts;
-    if (status.tone_present) {
-        parts << QStringLiteral("tone %1 Hz").arg(std::lround(status.tone_hz));
-    } else {
-        parts << QStringLiteral("no tone");
-    }
+    parts << (status.tone_present ? QStringLiteral("tone %1 Hz").arg(std::lround(status.tone_hz))
+                                  : QStringLiteral("no tone"));
+    // The speed and the signal-to-noise ratio are measured on each beacon heard.
     if (status.wpm > 0.0) {
-        parts << QStringLiteral("%1 WPM").arg(std::lround(status.wpm));
+        parts << QStringLiteral("%1 WPM").arg(std::lround(status.wpm))
+              << QStringLiteral("S/N %1 dB").arg(std::lround(status.signal_db));
     }
-    if (status.tone_present) {
-        parts << QStringLiteral("signal %1 dB").arg(std::lround(status.signal_db));
-    }
+    parts << QStringLiteral("input %1 dBFS").arg(std::lround(input_dbfs));
     return QStringLiteral("Listening: ") + parts.join(QStringLiteral(", "));
 }
 

@@ -15,8 +15,9 @@ extern const QString RecordingFilter;
 /// True when `path` names a recording by its extension (WAV, FLAC, OGG, MP3), not a text log.
 bool is_recording_file(const QString& path);
 
-/// Status line while listening: the tone, the speed and the level heard.
-QString listening_status_text(const morse::ListenerStatus& status);
+/// Status line while listening: the tone, the speed and signal-to-noise ratio of the last
+/// beacon, and the input's level.
+QString listening_status_text(const morse::ListenerStatus& status, double input_dbfs);
 
 /// Status line while a recording is read and when it ends.
 QString reading_status_text(const QString& path, int beacons);

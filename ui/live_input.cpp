@@ -13,6 +13,9 @@ namespace {
 constexpr int LowestRate = 8000;
 constexpr int HighestRate = 96000;
 constexpr int FallbackRate = 48000;
+/// How often the device list is looked at: Qt 6.4 updates it when a device goes, but does not
+/// always signal the change.
+constexpr int PresenceCheckMs = 500;
 
 QString audio_error_text(QAudio::Error error) {
     switch (error) {
@@ -31,6 +34,8 @@ QString audio_error_text(QAudio::Error error) {
 
 LiveInput::LiveInput(QObject* parent) : QObject(parent) {
     connect(&media_devices_, &QMediaDevices::audioInputsChanged, this, &LiveInput::inputs_changed);
+    presence_check_.setInterval(PresenceCheckMs);
+    connect(&presence_check_, &QTimer::timeout, this, &LiveInput::inputs_changed);
 }
 
 LiveInput::~LiveInput() {
@@ -76,10 +81,12 @@ std::optional<QString> LiveInput::start(const QAudioDevice& device) {
         return QStringLiteral("%1: %2").arg(device.description(), reason);
     }
     connect(input_, &QIODevice::readyRead, decoder_, [this] { decoder_->push_from(*input_); });
+    presence_check_.start();
     return std::nullopt;
 }
 
 void LiveInput::stop() {
+    presence_check_.stop();
     if (source_) {
         source_->disconnect(this);
         source_->stop();
@@ -97,6 +104,10 @@ void LiveInput::stop() {
 
 morse::ListenerStatus LiveInput::status() const {
     return decoder_ != nullptr ? decoder_->status() : morse::ListenerStatus{};
+}
+
+double LiveInput::input_level_dbfs() {
+    return decoder_ != nullptr ? decoder_->input_level_dbfs() : -120.0;
 }
 
 void LiveInput::source_state_changed() {

@@ -7,6 +7,7 @@
 #include <QMediaDevices>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -41,6 +42,9 @@ public:
     /// What is heard right now; all zero when not listening.
     morse::ListenerStatus status() const;
 
+    /// Loudness of the input since the last call, in dB below full scale.
+    double input_level_dbfs();
+
     /// The device listened to.
     const QAudioDevice& device() const { return device_; }
 
@@ -55,6 +59,7 @@ private:
     void fail(const QString& reason);
 
     QMediaDevices media_devices_;
+    QTimer presence_check_;
     QAudioDevice device_;
     std::unique_ptr<QAudioSource> source_;
     QIODevice* input_ = nullptr;

@@ -4,10 +4,19 @@
 #include "morse/beacon_listener.hpp"
 
 #include <QIODevice>
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 
 namespace orvane::ui {
+
+namespace {
+
+/// Level reported for digital silence.
+constexpr double SilentDbfs = -120.0;
+
+} // namespace
 
 StreamDecoder::StreamDecoder(const QAudioFormat& format, QObject* parent)
     : QObject(parent), format_(format) {
@@ -52,6 +61,10 @@ void StreamDecoder::push_samples(std::vector<float> samples) {
     if (finish_asked_ || samples.empty()) {
         return;
     }
+    for (const float sample : samples) {
+        square_sum_ += static_cast<double>(sample) * sample;
+    }
+    squared_ += samples.size();
     {
         const std::lock_guard lock(mutex_);
         queue_.push_back(std::move(samples));
@@ -71,9 +84,24 @@ void StreamDecoder::finish() {
     wake_.notify_one();
 }
 
+double StreamDecoder::input_level_dbfs() {
+    if (squared_ > 0) {
+        const double rms = std::sqrt(square_sum_ / static_cast<double>(squared_));
+        level_dbfs_ = std::max(SilentDbfs, 20.0 * std::log10(std::max(rms, 1e-9)));
+        square_sum_ = 0.0;
+        squared_ = 0;
+    }
+    return level_dbfs_;
+}
+
 morse::ListenerStatus StreamDecoder::status() const {
     const std::lock_guard lock(mutex_);
     return status_;
+}
+
+void StreamDecoder::publish_status(const morse::ListenerStatus& now) {
+    const std::lock_guard lock(mutex_);
+    status_ = now;
 }
 
 void StreamDecoder::run(double sample_rate_hz) {
@@ -104,12 +132,11 @@ void StreamDecoder::run(double sample_rate_hz) {
         listener.push_interleaved(block.data(), block.size() / static_cast<std::size_t>(channels),
                                   channels);
         hand_over(listener.take_beacons());
-        const morse::ListenerStatus now = listener.status();
-        const std::lock_guard lock(mutex_);
-        status_ = now;
+        publish_status(listener.status());
     }
     listener.finish();
     hand_over(listener.take_beacons());
+    publish_status(listener.status());
     QMetaObject::invokeMethod(
         this, [this] { emit finished(); }, Qt::QueuedConnection);
 }

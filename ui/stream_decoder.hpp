@@ -49,6 +49,10 @@ public:
     /// What is heard right now.
     morse::ListenerStatus status() const;
 
+    /// Loudness of what was pushed since the last call, in dB below full scale (RMS); the
+    /// last value when nothing came since.
+    double input_level_dbfs();
+
     /// The format the bytes are read in.
     const QAudioFormat& format() const { return format_; }
 
@@ -60,10 +64,14 @@ signals:
 
 private:
     void run(double sample_rate_hz);
+    void publish_status(const morse::ListenerStatus& now);
 
     QAudioFormat format_;
     QByteArray partial_frame_;
     bool finish_asked_ = false;
+    double square_sum_ = 0.0;
+    std::size_t squared_ = 0;
+    double level_dbfs_ = -120.0;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

@@ -4,6 +4,7 @@
 #include "cw_generator.hpp"
 #include "form1.hpp"
 #include "form2.hpp"
+#include "message_box_catcher.hpp"
 #include "morse/audio_file.hpp"
 #include "telemetry_chart.hpp"
 
@@ -101,28 +102,6 @@ morse::HeardBeacon heard(const std::string& line, std::initializer_list<int> uns
     }
     return beacon;
 }
-
-/// Closes the next message box and keeps its text.
-class MessageBoxCatcher {
-public:
-    MessageBoxCatcher() {
-        QTimer::singleShot(0, [this] { catch_box(); });
-    }
-    QString title;
-    QString text;
-
-private:
-    void catch_box() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) {
-            QTimer::singleShot(10, [this] { catch_box(); });
-            return;
-        }
-        title = box->windowTitle();
-        text = box->text();
-        box->accept();
-    }
-};
 
 } // namespace
 

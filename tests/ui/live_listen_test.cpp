@@ -1,0 +1,244 @@
+// Listen, end to end: a sound server of the test's own with a virtual device, a generated pass
+// played into it, and the device taken away while the window listens. Skipped with the reason
+// when the sound server cannot be started here.
+#include "cw_generator.hpp"
+#include "form1.hpp"
+#include "message_box_catcher.hpp"
+
+#include <QAccessible>
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using orvane::ui::Form1;
+
+namespace {
+
+constexpr int ServerStartMs = 10000;
+
+/// A PulseAudio server in a folder of its own, with a virtual output whose sound comes back on a
+/// virtual input.
+class SoundServer {
+public:
+    ~SoundServer() { stop(); }
+
+    /// Starts the server; the reason when it cannot.
+    QString start() {
+        if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("paplay")).isEmpty()) {
+            return QStringLiteral("pulseaudio, pactl or paplay is missing "
+                                  "(scripts/deps.sh test installs them)");
+        }
+        if (!folder_.isValid()) {
+            return QStringLiteral("no temporary folder");
+        }
+        const QString socket = folder_.filePath(QStringLiteral("native"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // Nothing of the user's own sound setup or home is used or touched.
+        env.insert(QStringLiteral("HOME"), folder_.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder_.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder_.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), folder_.filePath(QStringLiteral("run")));
+        env.remove(QStringLiteral("PULSE_SERVER"));
+        server_.setProcessEnvironment(env);
+        server_.setProcessChannelMode(QProcess::MergedChannels);
+        // As root (a CI container) the server warns but runs as a per-user server all the same.
+        server_.start(QStringLiteral("pulseaudio"),
+                      {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                       QStringLiteral("-n"), QStringLiteral("--use-pid-file=no"),
+                       QStringLiteral("--disallow-exit"), QStringLiteral("--log-target=stderr"),
+                       QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 "
+                                      "socket=%1")
+                           .arg(socket),
+                       QStringLiteral("--load=module-null-sink sink_name=orvane_air "
+                                      "sink_properties=device.description=Orvane_Air_Out"),
+                       // Qt lists no monitor as an input, so the monitor is offered as a source
+                       // of its own, as a microphone would be.
+                       QStringLiteral("--load=module-remap-source master=orvane_air.monitor "
+                                      "source_name=orvane_air_in "
+                                      "source_properties=device.description=Orvane_Air")});
+        if (!server_.waitForStarted(ServerStartMs)) {
+            return QStringLiteral("pulseaudio did not start: ") + server_.errorString();
+        }
+        address_ = QStringLiteral("unix:") + socket;
+        QElapsedTimer waited;
+        waited.start();
+        while (!pactl({QStringLiteral("info")})) {
+            if (server_.state() == QProcess::NotRunning || waited.elapsed() > ServerStartMs) {
+                const QString log = QString::fromLocal8Bit(server_.readAll()).trimmed();
+                stop();
+                return QStringLiteral("pulseaudio did not answer: ") + log.right(300);
+            }
+            QTest::qWait(100);
+        }
+        return {};
+    }
+
+    void stop() {
+        if (server_.state() != QProcess::NotRunning) {
+            server_.terminate();
+            if (!server_.waitForFinished(5000)) {
+                server_.kill();
+                server_.waitForFinished(5000);
+            }
+        }
+    }
+
+    const QString& address() const { return address_; }
+
+    /// Runs pactl against this server; its output when it succeeded.
+    std::optional<QByteArray> pactl(const QStringList& arguments) const {
+        QProcess tool;
+        tool.start(QStringLiteral("pactl"),
+                   QStringList{QStringLiteral("--server=") + address_} + arguments);
+        if (!tool.waitForFinished(5000) || tool.exitStatus() != QProcess::NormalExit ||
+            tool.exitCode() != 0) {
+            tool.kill();
+            tool.waitForFinished(1000);
+            return std::nullopt;
+        }
+        return tool.readAllStandardOutput();
+    }
+
+    /// Starts playing the sound file at `path` into the virtual output `sink`.
+    void play(QProcess& player, const QString& path, const QString& sink) const {
+        player.start(QStringLiteral("paplay"), {QStringLiteral("--server=") + address_,
+                                                QStringLiteral("--device=") + sink, path});
+    }
+
+private:
+    QTemporaryDir folder_;
+    QProcess server_;
+    QString address_;
+};
+
+} // namespace
+
+class LiveListenTest : public QObject {
+    Q_OBJECT
+
+private:
+    SoundServer server;
+    QTemporaryDir program_folder;
+    std::unique_ptr<Form1> form;
+    QPlainTextEdit* Text2 = nullptr;
+
+    QAction* action(const char* name) const {
+        return form->findChild<QAction*>(QString::fromLatin1(name));
+    }
+    QString status() const {
+        return QAccessible::queryAccessibleInterface(
+                   form->findChild<QLabel*>(QStringLiteral("Label3")))
+            ->text(QAccessible::Name);
+    }
+    /// Picks the input whose name contains `name` in File > Input Device.
+    bool choose_input(const QString& name) {
+        auto* menu = form->findChild<QMenu*>(QStringLiteral("MnuInputDevice"));
+        emit menu->aboutToShow();
+        for (QAction* item : menu->actions()) {
+            if (item->text().contains(name)) {
+                item->trigger();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        const QString problem = server.start();
+        if (!problem.isEmpty()) {
+            QSKIP(qPrintable(QStringLiteral("no sound server for the test: ") + problem));
+        }
+        // The program's sound system connects to this server on first use.
+        qputenv("PULSE_SERVER", server.address().toLocal8Bit());
+    }
+    void init() {
+        form = std::make_unique<Form1>(program_folder.path());
+        Text2 = form->findChild<QPlainTextEdit*>(QStringLiteral("Text2"));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void cleanup() { form.reset(); }
+    void cleanupTestCase() { server.stop(); }
+
+    void a_pass_played_into_the_input_is_heard_as_it_plays() {
+        cwgen::Recipe recipe;
+        recipe.wpm = 25.0;
+        recipe.lead_s = 1.0;
+        recipe.tail_s = 2.0;
+        const cwgen::Recording pass = cwgen::render(cwgen::random_lines(2, 41), recipe);
+        const QString path = program_folder.filePath(QStringLiteral("pass.wav"));
+        cwgen::write_sound_file(QFile::encodeName(path).toStdString(), pass,
+                                cwgen::FileKind::Wav16);
+        Text2->setPlainText(QStringLiteral("T1KCAJXA05\n"));
+
+        QVERIFY(choose_input(QStringLiteral("Orvane_Air")));
+        action("MnuListen")->trigger();
+        QVERIFY(form->listening());
+        QVERIFY(action("MnuListen")->isChecked());
+        QVERIFY2(status().startsWith(QStringLiteral("Listening: ")), qPrintable(status()));
+        QProcess player;
+        server.play(player, path, QStringLiteral("orvane_air"));
+
+        // The status line tells the tone and the input level while the beacon plays.
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            status().contains(QRegularExpression(QStringLiteral("tone (69|70|71)\\d Hz"))) &&
+                status().contains(QRegularExpression(QStringLiteral("input -\\d+ dBFS"))),
+            qPrintable(status()), 15000);
+        // Waited for with the event loop running: the window reads the sound card meanwhile.
+        QTRY_COMPARE_WITH_TIMEOUT(player.state(), QProcess::NotRunning, 30000);
+        QCOMPARE(player.exitCode(), 0);
+
+        // Stopping is at once; the beacons still in the decoder's look-ahead come after it.
+        action("MnuListen")->trigger();
+        QVERIFY(!form->listening());
+        QVERIFY(!action("MnuListen")->isChecked());
+        QCOMPARE(status(), QStringLiteral("Stopped listening"));
+        const QString first = QString::fromStdString(pass.lines[0].line);
+        const QString second = QString::fromStdString(pass.lines[1].line);
+        QTRY_COMPARE_WITH_TIMEOUT(Text2->toPlainText(),
+                                  QStringLiteral("T1KCAJXA05\n%1\n%2\n").arg(first, second), 10000);
+        QCOMPARE(form->table().FrameCount(), 3);
+    }
+
+    void an_input_that_goes_away_stops_listening_and_keeps_the_text() {
+        // A second input, as a USB sound card would be, to pull out while it is listened to.
+        const std::optional<QByteArray> module = server.pactl(
+            {QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+             QStringLiteral("master=orvane_air.monitor"), QStringLiteral("source_name=orvane_gone"),
+             QStringLiteral("source_properties=device.description=Orvane_Gone")});
+        QVERIFY(module);
+        QTRY_VERIFY_WITH_TIMEOUT(choose_input(QStringLiteral("Orvane_Gone")), 5000);
+        action("MnuListen")->trigger();
+        QVERIFY(form->listening());
+        Text2->setFocus();
+        QTest::keyClicks(Text2, QStringLiteral("T1KCAJXA05"));
+        QTest::keyClick(Text2, Qt::Key_Return);
+        QTest::keyClicks(Text2, QStringLiteral("t1 avz"));
+
+        MessageBoxCatcher box;
+        QVERIFY(server.pactl(
+            {QStringLiteral("unload-module"), QString::fromLatin1(module->trimmed())}));
+        QTRY_COMPARE_WITH_TIMEOUT(box.title, QStringLiteral("Error"), 10000);
+        QVERIFY2(box.text.startsWith(QStringLiteral("Listening stopped:")), qPrintable(box.text));
+        QVERIFY2(box.text.contains(QStringLiteral("Orvane_Gone")), qPrintable(box.text));
+        QVERIFY(!form->listening());
+        QVERIFY(!action("MnuListen")->isChecked());
+        QVERIFY2(status().startsWith(QStringLiteral("Stopped listening: ")), qPrintable(status()));
+        QCOMPARE(Text2->toPlainText(), QStringLiteral("T1KCAJXA05\nt1 avz"));
+        QCOMPARE(form->table().FrameCount(), 1);
+    }
+};
+
+QTEST_MAIN(LiveListenTest)
+#include "live_listen_test.moc"
