@@ -388,13 +388,15 @@ private slots:
         QVERIFY(info && info->isVisible());
         bool running_after_exit = false;
         bool timed_out = false;
-        QTimer::singleShot(0, this, [&] { action("MnuExit")->trigger(); });
-        QTimer::singleShot(100, this, [&] {
+        // The timers' context ends with this test, so that none fires into a later one.
+        QObject in_this_test;
+        QTimer::singleShot(0, &in_this_test, [&] { action("MnuExit")->trigger(); });
+        QTimer::singleShot(100, &in_this_test, [&] {
             running_after_exit =
                 !form->isVisible() && info && info->isVisible() && last_window.count() == 0;
             info->close();
         });
-        QTimer::singleShot(5000, this, [&] {
+        QTimer::singleShot(5000, &in_this_test, [&] {
             timed_out = true;
             QApplication::quit();
         });
