@@ -1,6 +1,7 @@
 #include "decode_helpers.hpp"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ struct LineCase {
     std::string text;
     int frames;
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FrameRecognition : public ::testing::TestWithParam<LineCase> {};
 

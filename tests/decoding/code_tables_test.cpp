@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,10 @@ struct TableCase {
     std::string label; ///< label of the unknown-code line; empty where every character has a text
 };
 
+void PrintTo(const TableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 std::vector<TableCase> table_cases() {
     return {
         {"BatteryVoltage", 3, 1, Quantity::BatteryVoltage, battery_voltage_rows(),
@@ -170,6 +175,10 @@ struct UptimeCase {
     const char* digits;
     int minutes;
 };
+
+void PrintTo(const UptimeCase& c, std::ostream* os) {
+    *os << c.digits;
+}
 
 class UptimeDigits : public ::testing::TestWithParam<UptimeCase> {};
 
