@@ -1,4 +1,5 @@
 #include "beacon_decoder.hpp"
+#include "cli_run.hpp"
 #include "csv_writer.hpp"
 #include "decode_cli.hpp"
 #include "file_size_limit.hpp"
@@ -16,20 +17,6 @@
 
 namespace orvane::cli {
 namespace {
-
-struct CliRun {
-    ExitStatus status;
-    std::string out;
-    std::string err;
-};
-
-CliRun run_cli(std::vector<std::string_view> args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    const ExitStatus status = run(args, in, out, err);
-    return {status, out.str(), err.str()};
-}
 
 const std::string TwoFrames = "CW beacon: T1KCAJXA05\n"
                               "Battery Voltage: 6.9V .. 7.0V\n"

@@ -1,3 +1,4 @@
+#include "cli_run.hpp"
 #include "cw_generator.hpp"
 #include "decode_cli.hpp"
 
@@ -12,19 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-    orvane::cli::ExitStatus status;
-    std::string out;
-    std::string err;
-};
-
-CliRun run_cli(std::vector<std::string_view> args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    const orvane::cli::ExitStatus status = orvane::cli::run(args, in, out, err);
-    return {status, out.str(), err.str()};
-}
+using orvane::cli::CliRun;
+using orvane::cli::run_cli;
 
 /// A recording of two beacons in a folder of its own.
 class CliAudio : public testing::Test {
