@@ -4,22 +4,16 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
 
-int main(int argc, char** argv) {
-    // Qt aborts without a display; say instead what is missing and how to get one.
-    if (!orvane::ui::has_display([](const char* name) { return std::getenv(name); })) {
-        std::cerr << orvane::ui::no_display_message(argc > 0 ? argv[0] : "orvane-decoder");
-        return 1;
-    }
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("orvane-decoder"));
-    QApplication::setApplicationDisplayName(
-        QStringLiteral("ORVANE-1 CW SAFE Mode Telemetry Decoder"));
-    QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION_TEXT));
+namespace {
 
-    QCommandLineParser parser;
+void describe_program(QCommandLineParser& parser) {
+    QCoreApplication::setApplicationName(QStringLiteral("orvane-decoder"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION_TEXT));
     parser.setApplicationDescription(
         QStringLiteral("Decodes the CW SAFE mode beacon of ORVANE-1 typed, pasted or loaded."));
     parser.addHelpOption();
@@ -28,6 +22,40 @@ int main(int argc, char** argv) {
                                  QStringLiteral("A beacon log, or a recording (WAV, FLAC, OGG, "
                                                 "MP3) to decode, at start (optional)."),
                                  QStringLiteral("[FILE]"));
+}
+
+/// True when the command line only asks for the help or the version, which need no window.
+bool asks_for_text_only(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h" || arg == "-?" || arg == "--help-all" ||
+            arg == "--version" || arg == "-v") {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Qt aborts without a display; say instead what is missing and how to get one.
+    if (!orvane::ui::has_display([](const char* name) { return std::getenv(name); })) {
+        if (asks_for_text_only(argc, argv)) {
+            QCoreApplication core(argc, argv);
+            QCommandLineParser parser;
+            describe_program(parser);
+            parser.process(core);
+            return 0;
+        }
+        std::cerr << orvane::ui::no_display_message(argc > 0 ? argv[0] : "orvane-decoder");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(
+        QStringLiteral("ORVANE-1 CW SAFE Mode Telemetry Decoder"));
+    QCommandLineParser parser;
+    describe_program(parser);
     parser.process(app);
 
     orvane::ui::Form1 window;

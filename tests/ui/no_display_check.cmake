@@ -11,3 +11,12 @@ if(NOT err MATCHES "no display" OR NOT err MATCHES "xvfb-run -a ")
   message(FATAL_ERROR "unexpected message:\n${err}")
 endif()
 message(STATUS "${err}")
+
+# Asking only for the version or the help needs no display.
+foreach(option --version --help)
+  execute_process(COMMAND ${PROGRAM} ${option} RESULT_VARIABLE status OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err TIMEOUT 20)
+  if(NOT status EQUAL 0 OR NOT out MATCHES "orvane-decoder")
+    message(FATAL_ERROR "${option} without a display: exit status ${status}\n${out}${err}")
+  endif()
+endforeach()
