@@ -13,8 +13,9 @@ namespace morse {
 /// Hears ORVANE-1 beacons in a stream of audio pushed in blocks of any size.
 ///
 /// Memory stays bounded however long the stream runs: only the last half minute or so of
-/// analysis is kept. Beacons come out some seconds after they end, once the decoder has seen
-/// enough of what follows; finish() releases the rest.
+/// analysis is kept. A beacon comes out soon after the word gap that follows it has been
+/// heard; one the decoder could not settle then waits for more of what follows, and finish()
+/// releases the rest.
 class BeaconListener {
 public:
     /// Prepares for audio at `sample_rate_hz` (8000 to 96000); throws std::invalid_argument

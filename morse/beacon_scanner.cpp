@@ -29,6 +29,22 @@ constexpr std::array<double, 1> LockedSteps{0.004};
 constexpr double LockFollow = 0.3;
 /// A speed lock is dropped after this many stretches with a tone but no beacon.
 constexpr int MissesBeforeUnlock = 2;
+/// Early looks fall one dot apart, at the dot of the locked speed; before a speed is known, at
+/// the fastest, so that a word gap of any speed is caught (a character gap of slow keying may
+/// pass for one, which costs a search, nothing else).
+constexpr double LookWpm = FastestWpm;
+/// Dots of key-up past a word gap's seven before a beacon is released, for the evidence
+/// windows and the tone tracker's edges to settle.
+constexpr double GapMarginUnits = 1.0;
+/// A word gap and its margin are seen as this many dots of key-up just before the look point;
+/// a look each dot catches them even when the next beacon follows after the least word gap.
+constexpr double QuietUnits = WordGapUnits + GapMarginUnits;
+/// Keying before the gap is sought over this span, as a mean frame energy above noise alone;
+/// noise alone stays far below the least excess.
+constexpr double KeyingBeforeSeconds = 2.0;
+constexpr double MinKeyingExcess = 0.15;
+/// The gap counts as key-up while its excess is below this share of the keying's.
+constexpr double QuietShare = 0.3;
 
 } // namespace
 
@@ -53,6 +69,12 @@ void BeaconScanner::scan(bool at_end, std::vector<HeardBeacon>& out) {
         const std::int64_t available = first_ + static_cast<std::int64_t>(frames_.size());
         const std::int64_t wanted =
             cursor_ + window + static_cast<std::int64_t>(longest_beacon_frames());
+        // Early looks and whole stretches are taken in stream order.
+        if (next_look_ <= available && next_look_ < wanted) {
+            look_early(next_look_, out);
+            next_look_ += std::max<std::int64_t>(1, std::lround(look_unit()));
+            continue;
+        }
         if (!at_end && available < wanted) {
             break;
         }
@@ -60,20 +82,91 @@ void BeaconScanner::scan(bool at_end, std::vector<HeardBeacon>& out) {
             break;
         }
         const std::int64_t end = std::min(wanted, available);
-        std::optional<HeardBeacon> heard;
+        std::optional<Candidate> found;
         if (tone_in(cursor_, end)) {
-            heard = decode_stretch(end);
+            found = find_line(end, cursor_ + window);
+            if (!found) {
+                note_miss();
+            }
         }
-        if (!heard) {
+        if (!found) {
             cursor_ += window;
         } else {
-            out.push_back(*heard);
+            out.push_back(accept(*found));
         }
-        const auto history = static_cast<std::int64_t>(HistorySeconds * FrameRateHz);
-        while (first_ < cursor_ - history && !frames_.empty()) {
-            frames_.pop_front();
-            ++first_;
+        drop_history();
+    }
+}
+
+void BeaconScanner::drop_history() {
+    const auto history = static_cast<std::int64_t>(HistorySeconds * FrameRateHz);
+    while (first_ < cursor_ - history && !frames_.empty()) {
+        frames_.pop_front();
+        ++first_;
+    }
+}
+
+double BeaconScanner::look_unit() const {
+    return locked_unit_ ? *locked_unit_ : unit_seconds(LookWpm) * FrameRateHz;
+}
+
+double BeaconScanner::mean_energy(std::int64_t from, std::int64_t to) const {
+    double sum = 0.0;
+    for (std::int64_t k = from; k < to; ++k) {
+        const BasebandFrame& frame = at(k);
+        if (frame.noise > 0.0f) {
+            sum += std::norm(frame.sum) / frame.noise;
         }
+    }
+    return sum / static_cast<double>(std::max<std::int64_t>(1, to - from));
+}
+
+bool BeaconScanner::word_gap_before(std::int64_t end) const {
+    const double unit = look_unit();
+    const std::int64_t quiet_begin = end - std::lround(QuietUnits * unit);
+    const auto before = static_cast<std::int64_t>(KeyingBeforeSeconds * FrameRateHz);
+    if (quiet_begin - before < first_) {
+        return false;
+    }
+    // Frame energies average 1 on noise alone and 1 + mark SNR while the key is down.
+    const double keying = mean_energy(quiet_begin - before, quiet_begin) - 1.0;
+    const double quiet = mean_energy(quiet_begin, end) - 1.0;
+    return keying > MinKeyingExcess && quiet < QuietShare * keying;
+}
+
+void BeaconScanner::look_early(std::int64_t end, std::vector<HeardBeacon>& out) {
+    const bool quiet = word_gap_before(end);
+    quiet_looks_ = quiet ? quiet_looks_ + 1 : 0;
+    const bool due = recheck_at_ && end >= *recheck_at_;
+    // The search runs when a gap has just been heard, and once more when a line it read
+    // before its gap was complete can be read with the gap. Where it found nothing, the
+    // flicker of a deep fade must not start it again within the same gap.
+    if (!due && (quiet_looks_ != 1 || end < quiet_search_from_)) {
+        return;
+    }
+    recheck_at_.reset();
+    // Each beacon released moves the cursor on; another may already be complete behind it.
+    while (cursor_ < end && tone_in(cursor_, end)) {
+        // Any start the frames can hold: the word gap after the line is what decides.
+        const std::optional<Candidate> found = find_line(end, end);
+        if (!found) {
+            quiet_search_from_ = end + std::lround(QuietUnits * look_unit());
+            return;
+        }
+        const double line_end = static_cast<double>(found->begin) +
+                                found->reading.outcome.end_frame +
+                                (WordGapUnits + GapMarginUnits) * found->unit;
+        if (line_end > static_cast<double>(end)) {
+            // Read again once the whole gap is in: the line must still be the best then. A
+            // line still incomplete then waits for the next gap.
+            if (due) {
+                return;
+            }
+            recheck_at_ = static_cast<std::int64_t>(std::ceil(line_end));
+            return;
+        }
+        out.push_back(accept(*found));
+        drop_history();
     }
 }
 
@@ -110,7 +203,15 @@ double BeaconScanner::choose_unit(double guess, SearchRequest request, EvidenceB
     return best_unit;
 }
 
-std::optional<HeardBeacon> BeaconScanner::decode_stretch(std::int64_t end) {
+void BeaconScanner::note_miss() {
+    if (locked_unit_ && ++misses_while_locked_ >= MissesBeforeUnlock) {
+        locked_unit_.reset();
+        misses_while_locked_ = 0;
+    }
+}
+
+std::optional<BeaconScanner::Candidate> BeaconScanner::find_line(std::int64_t end,
+                                                                 std::int64_t last_start) {
     const std::int64_t begin = first_;
     const auto n = static_cast<std::size_t>(end - begin);
     std::vector<std::complex<float>> sums(n);
@@ -120,29 +221,20 @@ std::optional<HeardBeacon> BeaconScanner::decode_stretch(std::int64_t end) {
         sums[k] = frame.sum;
         noise[k] = frame.noise;
     }
-    const double window = StartWindowSeconds * FrameRateHz;
-    const auto give_up = [&]() -> std::optional<HeardBeacon> {
-        if (locked_unit_ && ++misses_while_locked_ >= MissesBeforeUnlock) {
-            locked_unit_.reset();
-            misses_while_locked_ = 0;
-        }
-        return std::nullopt;
-    };
-
     double guess = 0.0;
     if (locked_unit_) {
         guess = *locked_unit_;
     } else {
         const auto estimate = estimate_unit_frames(sums, noise, FrameRateHz);
         if (!estimate) {
-            return give_up();
+            return std::nullopt;
         }
         guess = *estimate;
     }
 
     SearchRequest request;
     request.start_first = static_cast<double>(cursor_ - begin);
-    request.start_last = request.start_first + window;
+    request.start_last = static_cast<double>(last_start - begin);
     EvidenceByWidth evidence(sums, noise);
     const double best_unit = choose_unit(guess, request, evidence);
     request.unit_frames = best_unit;
@@ -160,19 +252,24 @@ std::optional<HeardBeacon> BeaconScanner::decode_stretch(std::int64_t end) {
         reading = before;
     }
     if (!reading) {
-        return give_up();
+        return std::nullopt;
     }
-    const SearchOutcome& outcome = reading->outcome;
-    HeardBeacon heard = reading->heard;
-    signal_db_ = reading->signal_db;
-    heard.time_offset_s = (static_cast<double>(begin) + outcome.start_frame) / FrameRateHz;
-    heard.tone_hz = at(begin + static_cast<std::int64_t>(outcome.start_frame)).tone_hz;
-    heard.wpm = 1.2 / (best_unit / FrameRateHz);
+    return Candidate{*reading, best_unit, begin};
+}
+
+HeardBeacon BeaconScanner::accept(const Candidate& candidate) {
+    const SearchOutcome& outcome = candidate.reading.outcome;
+    const double unit = candidate.unit;
+    HeardBeacon heard = candidate.reading.heard;
+    signal_db_ = candidate.reading.signal_db;
+    heard.time_offset_s =
+        (static_cast<double>(candidate.begin) + outcome.start_frame) / FrameRateHz;
+    heard.tone_hz = at(candidate.begin + static_cast<std::int64_t>(outcome.start_frame)).tone_hz;
+    heard.wpm = 1.2 / (unit / FrameRateHz);
     wpm_ = heard.wpm;
-    locked_unit_ =
-        locked_unit_ ? (1.0 - LockFollow) * *locked_unit_ + LockFollow * best_unit : best_unit;
+    locked_unit_ = locked_unit_ ? (1.0 - LockFollow) * *locked_unit_ + LockFollow * unit : unit;
     misses_while_locked_ = 0;
-    cursor_ = begin + static_cast<std::int64_t>(outcome.end_frame + best_unit);
+    cursor_ = candidate.begin + static_cast<std::int64_t>(outcome.end_frame + unit);
     return heard;
 }
 

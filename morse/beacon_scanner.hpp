@@ -3,6 +3,7 @@
 #include "baseband_frame.hpp"
 #include "beacon_search.hpp"
 #include "heard_beacon.hpp"
+#include "line_reading.hpp"
 #include "stretch_evidence.hpp"
 
 #include <cstdint>
@@ -14,6 +15,11 @@ namespace morse {
 
 /// Walks the baseband stream in overlapping stretches, each long enough to hold a beacon that
 /// starts in its first part, and reports the beacons that pass the confidence gate.
+///
+/// A beacon is released early, as soon as the word gap after it has been heard and the search
+/// over what is buffered reads it through the gate; the long stretches remain for the rest.
+/// The early looks fall at fixed points of the stream, so the result does not depend on how
+/// the frames arrive.
 class BeaconScanner {
 public:
     /// Appends the next frame of the stream.
@@ -29,7 +35,31 @@ public:
     double signal_db() const { return signal_db_; }
 
 private:
-    std::optional<HeardBeacon> decode_stretch(std::int64_t end);
+    /// A line read from the frames before some end, not yet reported.
+    struct Candidate {
+        Reading reading;
+        double unit = 0.0;      ///< dot length it was read at
+        std::int64_t begin = 0; ///< stream index of the stretch's first frame
+    };
+
+    /// The line starting earliest between the cursor and `last_start` whose reading passes the
+    /// gate, from the frames before `end`; changes nothing.
+    std::optional<Candidate> find_line(std::int64_t end, std::int64_t last_start);
+    /// Reports `candidate`: takes its speed and moves the cursor past it.
+    HeardBeacon accept(const Candidate& candidate);
+    /// A stretch without a beacon: a locked speed is dropped after a few of these.
+    void note_miss();
+    /// Early look at the frames before `end`: releases the beacons whose word gap after them
+    /// has been heard.
+    void look_early(std::int64_t end, std::vector<HeardBeacon>& out);
+    /// Whether the frames just before `end` are key-up for a word gap after keying.
+    bool word_gap_before(std::int64_t end) const;
+    /// Forgets the frames no stretch from the cursor on needs.
+    void drop_history();
+    /// Dot length the early looks work with.
+    double look_unit() const;
+    /// Mean energy over expected noise of the frames in [from, to).
+    double mean_energy(std::int64_t from, std::int64_t to) const;
     /// The dot length, near `guess`, at which the search explains the stretch best.
     double choose_unit(double guess, SearchRequest request, EvidenceByWidth& evidence);
     double longest_beacon_frames() const;
@@ -39,8 +69,13 @@ private:
     }
 
     std::deque<BasebandFrame> frames_;
-    std::int64_t first_ = 0;  ///< stream index of frames_.front()
-    std::int64_t cursor_ = 0; ///< earliest frame where the next beacon may start
+    std::int64_t first_ = 0;             ///< stream index of frames_.front()
+    std::int64_t cursor_ = 0;            ///< earliest frame where the next beacon may start
+    std::int64_t next_look_ = 0;         ///< stream index of the next early look
+    int quiet_looks_ = 0;                ///< early look points in a row with a word gap before them
+    std::int64_t quiet_search_from_ = 0; ///< earliest early look a gap may start a search at
+    std::optional<std::int64_t> recheck_at_; ///< where a line read before its gap was complete
+                                             ///< is read again
     std::optional<double> locked_unit_;
     int misses_while_locked_ = 0;
     double wpm_ = 0.0;

@@ -3,15 +3,19 @@
 // Each quality case decodes one recording of many beacons at one SNR, speed and variant and
 // reports, as counters: exact_pct (lines decoded exactly), cer_pct (character error rate,
 // a missed line counting ten errors), false_lines and x_realtime (seconds of audio per
-// second of CPU, one core).
+// second of CPU, one core). The latency cases report how long after a beacon's last key-up
+// the listener hands it out when audio arrives in sound-card blocks.
 
 #include "cw_generator.hpp"
 #include "line_score.hpp"
+#include "morse/beacon_format.hpp"
 #include "morse/beacon_listener.hpp"
+#include "morse/keying_speed.hpp"
 
 #include <algorithm>
 #include <array>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -183,5 +187,80 @@ BENCHMARK(BM_LongStream)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+/// Seconds from a line's first key-down to its last key-up at `wpm`.
+double keyed_seconds(const std::string& line, double wpm) {
+    int units = (static_cast<int>(line.size()) - 1) * morse::CharacterGapUnits;
+    for (const char letter : line) {
+        units += morse::pattern_units(
+            morse::Alphabet[static_cast<std::size_t>(morse::symbol_index(letter))].pattern);
+    }
+    return units * morse::unit_seconds(wpm);
+}
+
+/// Release latency when listening live: the audio goes in 20 ms blocks, take_beacons() after
+/// each, and each line's latency is the audio pushed when it comes out less the end of its
+/// keying. Case 0 sends beacons one after another, case 1 each alone between 20 s of noise.
+void BM_ReleaseLatency(benchmark::State& state) {
+    cwgen::Recipe recipe;
+    recipe.snr_db = -3.0;
+    recipe.wpm = static_cast<double>(state.range(0));
+    recipe.seed = static_cast<std::uint32_t>(300 + state.range(0) + 7 * state.range(1));
+    const bool alone = state.range(1) == 1;
+    std::vector<cwgen::Recording> parts;
+    if (alone) {
+        recipe.lead_s = 20.0;
+        recipe.tail_s = 20.0;
+        for (int repeat = 0; repeat < 5; ++repeat) {
+            recipe.seed += 1;
+            parts.push_back(cwgen::render(cwgen::random_lines(1, recipe.seed), recipe));
+        }
+    } else {
+        parts.push_back(cwgen::render(cwgen::random_lines(10, recipe.seed), recipe));
+    }
+    constexpr double BlockSeconds = 0.02;
+    double latency_sum = 0.0;
+    double latency_max = 0.0;
+    int released = 0;
+    int sent = 0;
+    for (auto _ : state) {
+        latency_sum = 0.0;
+        latency_max = 0.0;
+        released = 0;
+        sent = 0;
+        for (const cwgen::Recording& part : parts) {
+            morse::BeaconListener listener(part.sample_rate_hz);
+            const auto block = static_cast<std::size_t>(BlockSeconds * part.sample_rate_hz);
+            sent += static_cast<int>(part.lines.size());
+            for (std::size_t at = 0; at < part.samples.size(); at += block) {
+                listener.push(std::span<const float>(part.samples)
+                                  .subspan(at, std::min(block, part.samples.size() - at)));
+                for (const morse::HeardBeacon& beacon : listener.take_beacons()) {
+                    const auto line = std::find_if(
+                        part.lines.begin(), part.lines.end(), [&](const cwgen::PlacedLine& p) {
+                            return std::abs(p.start_s - beacon.time_offset_s) < 0.5;
+                        });
+                    if (line == part.lines.end()) {
+                        continue;
+                    }
+                    const double latency = listener.seconds_heard() - line->start_s -
+                                           keyed_seconds(line->line, recipe.wpm);
+                    latency_sum += latency;
+                    latency_max = std::max(latency_max, latency);
+                    ++released;
+                }
+            }
+        }
+    }
+    state.counters["latency_mean_s"] = released > 0 ? latency_sum / released : 0.0;
+    state.counters["latency_max_s"] = latency_max;
+    state.counters["released_pct"] = 100.0 * released / std::max(1, sent);
+}
+
+BENCHMARK(BM_ReleaseLatency)
+    ->ArgNames({"wpm", "alone"})
+    ->ArgsProduct({{10, 15, 20, 25, 35}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -83,6 +83,56 @@ TEST(BeaconListener, HearsTheSameWhateverTheBlockSize) {
     }
 }
 
+struct LiveCase {
+    const char* name;
+    double wpm;
+    int beacons;
+};
+
+class LiveListening : public testing::TestWithParam<LiveCase> {};
+
+// Listening live, a beacon must come out while the stream still runs, soon after its word gap,
+// not only when the stream ends or the long stretch behind it is complete.
+TEST_P(LiveListening, ReleasesEachBeaconBeforeTheStreamEnds) {
+    cwgen::Recipe recipe;
+    recipe.snr_db = -3.0;
+    recipe.wpm = GetParam().wpm;
+    recipe.lead_s = 10.0;
+    recipe.tail_s = 10.0;
+    const std::vector<std::string> sent = cwgen::random_lines(GetParam().beacons, 17);
+    const cwgen::Recording recording = cwgen::render(sent, recipe);
+    morse::BeaconListener listener(recording.sample_rate_hz);
+    // Sound-card blocks of 20 ms, the beacons taken after each.
+    const std::size_t block = 160;
+    std::vector<morse::HeardBeacon> heard;
+    std::vector<double> heard_at;
+    for (std::size_t at = 0; at < recording.samples.size(); at += block) {
+        listener.push(std::span<const float>(recording.samples)
+                          .subspan(at, std::min(block, recording.samples.size() - at)));
+        for (morse::HeardBeacon& beacon : listener.take_beacons()) {
+            heard.push_back(std::move(beacon));
+            heard_at.push_back(listener.seconds_heard());
+        }
+    }
+
+    ASSERT_EQ(lines_of(heard), sent);
+    // Each beacon comes out before the next one is half over: the word gap settles it.
+    for (std::size_t i = 0; i + 1 < heard.size(); ++i) {
+        EXPECT_LT(heard_at[i],
+                  recording.lines[i + 1].start_s +
+                      0.5 * (recording.lines[i + 1].start_s - recording.lines[i].start_s))
+            << sent[i];
+    }
+    listener.finish();
+    EXPECT_TRUE(listener.take_beacons().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, LiveListening,
+                         testing::Values(LiveCase{"Wpm10Alone", 10, 1},
+                                         LiveCase{"Wpm20Alone", 20, 1}, LiveCase{"Wpm15Run", 15, 3},
+                                         LiveCase{"Wpm25Run", 25, 3}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 TEST(BeaconListener, DecodesThroughModerateNoise) {
     cwgen::Recipe recipe;
     recipe.snr_db = -3.0;
