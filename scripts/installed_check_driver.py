@@ -9,8 +9,20 @@ import os
 import shlex
 import sys
 
+import pyatspi
+
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "ui"))
 from atspi_session import DecoderApp, wait_until  # noqa: E402
+
+
+def written_into(app, status, name, role, suffix, folder):
+    """Presses `name` and returns the file the status line then reports, checked to be in `folder`."""
+    app.press(name, role)
+    wait_until(lambda: status.name.endswith(suffix), what=f"'{name}' to report")
+    path = status.name[: -len(suffix)]
+    if os.path.dirname(path) != folder or not os.path.isfile(path):
+        raise SystemExit(f"'{name}' wrote {path}, not into {folder}")
+    return path
 
 
 def main():
@@ -27,18 +39,9 @@ def main():
         wait_until(lambda: position.name.startswith("1/"), what="the log to be decoded")
         status = app.find_description("Status")
 
-        app.press("Write CSV File", "menu item")
-        wait_until(lambda: status.name.endswith(" has been written"), what="the CSV export")
-        csv = status.name[: -len(" has been written")]
-        if os.path.dirname(csv) != documents or not os.path.isfile(csv):
-            raise SystemExit(f"the CSV went to {csv}, not into {documents}")
+        csv = written_into(app, status, "Write CSV File", "menu item", " has been written", documents)
         print(f"CSV written: {csv}")
-
-        app.press("S", "push button")
-        wait_until(lambda: status.name.endswith(" saved"), what="the capture")
-        capture = status.name[: -len(" saved")]
-        if os.path.dirname(capture) != documents or not os.path.isfile(capture):
-            raise SystemExit(f"the capture went to {capture}, not into {documents}")
+        capture = written_into(app, status, "S", "push button", " saved", documents)
         print(f"capture saved: {capture}")
 
     os.makedirs(config, exist_ok=True)
@@ -47,7 +50,7 @@ def main():
     with DecoderApp(command[0], [*command[1:], log]) as app:
         wait_until(lambda: app.find_description("Frame position"), what="Label2")
         button = app.find("S", "push button")
-        if button is not None and button.getState().contains(__import__("pyatspi").STATE_SHOWING):
+        if button is not None and button.getState().contains(pyatspi.STATE_SHOWING):
             raise SystemExit("the S button is shown although conf.ini in the configuration folder hides it")
         print(f"conf.ini read from {config}")
 

@@ -407,8 +407,8 @@ void Form1::dropEvent(QDropEvent* event) {
 }
 
 void Form1::Read_Settings() {
-    // Beside the program when it has a "conf.ini" and can be written to (a portable copy),
-    // else in the user's own folders (an installed program).
+    // "conf.ini" beside the program when there is one (a portable copy), else in the user's
+    // configuration folder (an installed program).
     const output::Settings settings = output::read_user_settings(program_folder_);
     ImagePath = settings.ImagePath;
     Command1->setVisible(settings.ScreenshotVisible);

@@ -11,6 +11,7 @@
 #include "morse/beacon_format.hpp"
 #include "morse/beacon_listener.hpp"
 #include "morse/keying_speed.hpp"
+#include "recording_listener.hpp"
 
 #include <algorithm>
 #include <array>
@@ -28,26 +29,6 @@ constexpr std::size_t BlockFrames = 4096;
 /// Noise alone as long as this many 20 WPM beacons, to count false lines per 100 beacons.
 constexpr int NoiseOnlyBeacons = 400;
 constexpr double BeaconSeconds20Wpm = 8.6;
-
-std::vector<morse::HeardBeacon> listen(const cwgen::Recording& recording) {
-    morse::BeaconListener listener(recording.sample_rate_hz);
-    const auto channels = static_cast<std::size_t>(recording.channels);
-    const std::size_t frames = recording.samples.size() / channels;
-    for (std::size_t at = 0; at < frames; at += BlockFrames) {
-        listener.push_interleaved(recording.samples.data() + at * channels,
-                                  std::min(BlockFrames, frames - at), recording.channels);
-    }
-    listener.finish();
-    return listener.take_beacons();
-}
-
-std::vector<std::string> lines_of(const std::vector<morse::HeardBeacon>& heard) {
-    std::vector<std::string> lines;
-    for (const morse::HeardBeacon& beacon : heard) {
-        lines.push_back(beacon.line);
-    }
-    return lines;
-}
 
 void report(benchmark::State& state, const morsebench::LineScore& score, double audio_seconds) {
     state.counters["exact_pct"] = 100.0 * score.exact_share();
@@ -68,7 +49,7 @@ void BM_Decode(benchmark::State& state) {
     const cwgen::Recording recording = cwgen::render(sent, recipe);
     std::vector<std::string> heard;
     for (auto _ : state) {
-        heard = lines_of(listen(recording));
+        heard = cwgen::lines_of(cwgen::listen(recording));
         benchmark::DoNotOptimize(heard.data());
     }
     report(state, morsebench::score_lines(sent, heard), recording.seconds());
@@ -102,7 +83,7 @@ void BM_NoiseOnly(benchmark::State& state) {
         cwgen::render_noise(NoiseOnlyBeacons * BeaconSeconds20Wpm, recipe);
     std::size_t heard = 0;
     for (auto _ : state) {
-        heard = listen(noise).size();
+        heard = cwgen::listen(noise).size();
     }
     state.counters["false_per_100"] = 100.0 * static_cast<double>(heard) / NoiseOnlyBeacons;
     state.counters["x_realtime"] =
@@ -121,7 +102,7 @@ void BM_Speed(benchmark::State& state) {
     const cwgen::Recording recording = cwgen::render(sent, recipe);
     std::vector<std::string> heard;
     for (auto _ : state) {
-        heard = lines_of(listen(recording));
+        heard = cwgen::lines_of(cwgen::listen(recording));
     }
     report(state, morsebench::score_lines(sent, heard), recording.seconds());
 }

@@ -1,5 +1,6 @@
 #include "cw_generator.hpp"
 #include "morse/beacon_listener.hpp"
+#include "recording_listener.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,27 +11,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<morse::HeardBeacon> listen(const cwgen::Recording& recording,
-                                       std::size_t block_frames = 4096) {
-    morse::BeaconListener listener(recording.sample_rate_hz);
-    const std::size_t channels = static_cast<std::size_t>(recording.channels);
-    const std::size_t frames = recording.samples.size() / channels;
-    for (std::size_t at = 0; at < frames; at += block_frames) {
-        listener.push_interleaved(recording.samples.data() + at * channels,
-                                  std::min(block_frames, frames - at), recording.channels);
-    }
-    listener.finish();
-    return listener.take_beacons();
-}
-
-std::vector<std::string> lines_of(const std::vector<morse::HeardBeacon>& heard) {
-    std::vector<std::string> lines;
-    for (const morse::HeardBeacon& beacon : heard) {
-        lines.push_back(beacon.line);
-    }
-    return lines;
-}
 
 struct CleanCase {
     const char* name;
@@ -47,9 +27,9 @@ TEST_P(CleanAudio, DecodesEveryLineExactlyWithItsTime) {
     const std::vector<std::string> sent = cwgen::random_lines(3, 11);
     const cwgen::Recording recording = cwgen::render(sent, recipe);
 
-    const std::vector<morse::HeardBeacon> heard = listen(recording);
+    const std::vector<morse::HeardBeacon> heard = cwgen::listen(recording);
 
-    ASSERT_EQ(lines_of(heard), sent);
+    ASSERT_EQ(cwgen::lines_of(heard), sent);
     for (std::size_t i = 0; i < heard.size(); ++i) {
         EXPECT_NEAR(heard[i].time_offset_s, recording.lines[i].start_s, 0.02);
         EXPECT_NEAR(heard[i].wpm, recipe.wpm, 0.03 * recipe.wpm);
@@ -73,11 +53,11 @@ TEST(BeaconListener, HearsTheSameWhateverTheBlockSize) {
     recipe.snr_db = 0.0;
     const cwgen::Recording recording = cwgen::render(cwgen::random_lines(2, 5), recipe);
 
-    const std::vector<morse::HeardBeacon> small = listen(recording, 37);
-    const std::vector<morse::HeardBeacon> large = listen(recording, 1 << 20);
+    const std::vector<morse::HeardBeacon> small = cwgen::listen(recording, 37);
+    const std::vector<morse::HeardBeacon> large = cwgen::listen(recording, 1 << 20);
 
     ASSERT_EQ(small.size(), 2u);
-    ASSERT_EQ(lines_of(small), lines_of(large));
+    ASSERT_EQ(cwgen::lines_of(small), cwgen::lines_of(large));
     for (std::size_t i = 0; i < small.size(); ++i) {
         EXPECT_DOUBLE_EQ(small[i].time_offset_s, large[i].time_offset_s);
     }
@@ -115,7 +95,7 @@ TEST_P(LiveListening, ReleasesEachBeaconBeforeTheStreamEnds) {
         }
     }
 
-    ASSERT_EQ(lines_of(heard), sent);
+    ASSERT_EQ(cwgen::lines_of(heard), sent);
     // Each beacon comes out before the next one is half over: the word gap settles it.
     for (std::size_t i = 0; i + 1 < heard.size(); ++i) {
         EXPECT_LT(heard_at[i],
@@ -138,7 +118,7 @@ TEST(BeaconListener, DecodesThroughModerateNoise) {
     recipe.snr_db = -3.0;
     const std::vector<std::string> sent = cwgen::random_lines(4, 21);
 
-    EXPECT_EQ(lines_of(listen(cwgen::render(sent, recipe))), sent);
+    EXPECT_EQ(cwgen::lines_of(cwgen::listen(cwgen::render(sent, recipe))), sent);
 }
 
 TEST(BeaconListener, FindsBeaconsBetweenLongSilences) {
@@ -148,7 +128,7 @@ TEST(BeaconListener, FindsBeaconsBetweenLongSilences) {
     recipe.tail_s = 30.0;
     const std::vector<std::string> sent = cwgen::random_lines(1, 8);
 
-    EXPECT_EQ(lines_of(listen(cwgen::render(sent, recipe))), sent);
+    EXPECT_EQ(cwgen::lines_of(cwgen::listen(cwgen::render(sent, recipe))), sent);
 }
 
 TEST(BeaconListener, FlagsTheCharactersItGetsWrong) {
@@ -158,7 +138,7 @@ TEST(BeaconListener, FlagsTheCharactersItGetsWrong) {
 
     int wrong = 0;
     int wrong_flagged = 0;
-    for (const morse::HeardBeacon& beacon : listen(recording)) {
+    for (const morse::HeardBeacon& beacon : cwgen::listen(recording)) {
         const auto sent = std::find_if(
             recording.lines.begin(), recording.lines.end(), [&](const cwgen::PlacedLine& line) {
                 return std::abs(line.start_s - beacon.time_offset_s) < 0.5;
@@ -188,7 +168,7 @@ TEST_P(NoBeacon, GivesNoLine) {
     recipe.snr_db = GetParam().snr_db;
     recipe.seed = 77;
 
-    EXPECT_TRUE(listen(cwgen::render_noise(90.0, recipe)).empty());
+    EXPECT_TRUE(cwgen::listen(cwgen::render_noise(90.0, recipe)).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(NoiseAndSilence, NoBeacon,
@@ -205,7 +185,8 @@ TEST(BeaconListener, KeyingOfOtherTextGivesNoLine) {
         groups[i][1] = prefixes[(i + 1) % prefixes.size()];
     }
 
-    EXPECT_EQ(lines_of(listen(cwgen::render(groups, recipe))), std::vector<std::string>{});
+    EXPECT_EQ(cwgen::lines_of(cwgen::listen(cwgen::render(groups, recipe))),
+              std::vector<std::string>{});
 }
 
 TEST(BeaconListener, ReportsToneSpeedAndLevel) {

@@ -68,6 +68,12 @@ QString plain(QString text) {
     return text.remove(QLatin1Char('\r'));
 }
 
+/// Writes `bytes` as the whole file at `path`; false when it could not.
+bool write_bytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 /// A recording of `lines` random beacons at 20 WPM, written as a WAV file into `folder`.
 struct Recording {
     QString path;
@@ -497,10 +503,7 @@ private slots:
     void opening_a_file_decodes_it_and_undo_brings_back_the_old_text() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("log.txt"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("\xEF\xBB\xBFt1 kcaj xa05\r\nQSB\r\nT1AVZSXN1A\r\n");
-        file.close();
+        QVERIFY(write_bytes(path, "\xEF\xBB\xBFt1 kcaj xa05\r\nQSB\r\nT1AVZSXN1A\r\n"));
         Text2->setPlainText(QStringLiteral("T1ZCBJXB0Z"));
         QVERIFY(form->load_file(path));
         QCOMPARE(form->table().FrameCount(), 2);
@@ -518,17 +521,14 @@ private slots:
         QCOMPARE(box.title, QStringLiteral("Error"));
         QVERIFY2(box.text.contains(QDir::toNativeSeparators(path)), qPrintable(box.text));
         QVERIFY2(box.text.contains(QStringLiteral("No such file")), qPrintable(box.text));
-        QCOMPARE(plain(Text2->toPlainText()), plain(ThreeFrames).chopped(0));
+        QCOMPARE(plain(Text2->toPlainText()), plain(ThreeFrames));
         QCOMPARE(form->table().FrameCount(), 3);
     }
 
     void dropping_a_file_on_the_window_loads_it() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("dropped.txt"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("T1AVZSXN1A\nT1KCAJXA05\n");
-        file.close();
+        QVERIFY(write_bytes(path, "T1AVZSXN1A\nT1KCAJXA05\n"));
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(path)});
         mime.setText(path);
@@ -656,9 +656,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("pass.ogg"));
         if (!content.isEmpty()) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(content);
+            QVERIFY(write_bytes(path, content));
         }
         paste(ThreeFrames);
         MessageBoxCatcher box;
