@@ -1,9 +1,9 @@
-#include "decode_cli.hpp"
+#include "app/decode_cli.hpp"
 
-#include "beacon_decoder.hpp"
-#include "csv_writer.hpp"
-#include "frame_table.hpp"
+#include "decoding/beacon_decoder.hpp"
+#include "decoding/frame_table.hpp"
 #include "morse/audio_file.hpp"
+#include "output/csv_writer.hpp"
 
 #include <QFile>
 #include <QLocale>

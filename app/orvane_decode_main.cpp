@@ -1,4 +1,4 @@
-#include "decode_cli.hpp"
+#include "app/decode_cli.hpp"
 
 #include <iostream>
 #include <string_view>

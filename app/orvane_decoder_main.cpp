@@ -1,6 +1,6 @@
-#include "display_check.hpp"
-#include "form1.hpp"
-#include "heard_text.hpp"
+#include "ui/display_check.hpp"
+#include "ui/form1.hpp"
+#include "ui/heard_text.hpp"
 
 #include <QApplication>
 #include <QCommandLineParser>

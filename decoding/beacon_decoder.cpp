@@ -1,7 +1,7 @@
-#include "beacon_decoder.hpp"
+#include "decoding/beacon_decoder.hpp"
 
-#include "code_tables.hpp"
-#include "utf8_chars.hpp"
+#include "decoding/code_tables.hpp"
+#include "decoding/utf8_chars.hpp"
 
 #include <algorithm>
 #include <array>

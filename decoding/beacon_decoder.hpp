@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame_table.hpp"
+#include "decoding/frame_table.hpp"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "frame_table.hpp"
+#include "decoding/frame_table.hpp"
 
 namespace orvane {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quantity.hpp"
+#include "decoding/quantity.hpp"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "utf8_chars.hpp"
+#include "decoding/utf8_chars.hpp"
 
 namespace orvane::utf8 {
 

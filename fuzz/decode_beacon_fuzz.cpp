@@ -1,5 +1,5 @@
 // Any bytes decode without a crash, and the decoder's promises hold for them.
-#include "beacon_decoder.hpp"
+#include "decoding/beacon_decoder.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "audio_file.hpp"
+#include "morse/audio_file.hpp"
 
-#include "beacon_listener.hpp"
-#include "working_rate.hpp"
+#include "morse/beacon_listener.hpp"
+#include "morse/working_rate.hpp"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace morse {
+namespace orvane::morse {
 
 namespace {
 
@@ -136,4 +136,4 @@ AudioFileResult decode_audio_file(const std::filesystem::path& path,
     return result;
 }
 
-} // namespace morse
+} // namespace orvane::morse

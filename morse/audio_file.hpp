@@ -1,6 +1,6 @@
 #pragma once
 
-#include "heard_beacon.hpp"
+#include "morse/heard_beacon.hpp"
 
 #include <atomic>
 #include <filesystem>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace morse {
+namespace orvane::morse {
 
 /// Why an audio file could not be decoded to the end.
 enum class AudioFileProblem {
@@ -47,4 +47,4 @@ AudioFileResult decode_audio_file(const std::filesystem::path& path,
                                   const std::atomic<bool>* cancel = nullptr,
                                   const BeaconCallback& heard = {});
 
-} // namespace morse
+} // namespace orvane::morse

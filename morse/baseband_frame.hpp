@@ -2,7 +2,7 @@
 
 #include <complex>
 
-namespace morse {
+namespace orvane::morse {
 
 /// One 2.5 ms frame of the tone mixed down to 0 Hz, with what the tone tracker knew then.
 struct BasebandFrame {
@@ -12,4 +12,4 @@ struct BasebandFrame {
     bool tone_present = false;
 };
 
-} // namespace morse
+} // namespace orvane::morse

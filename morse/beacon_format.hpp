@@ -1,10 +1,10 @@
 #pragma once
 
-#include "morse_alphabet.hpp"
+#include "morse/morse_alphabet.hpp"
 
 #include <string_view>
 
-namespace morse {
+namespace orvane::morse {
 
 /// Every beacon line starts with this fixed prefix.
 inline constexpr std::string_view BeaconPrefix = "T1";
@@ -34,4 +34,4 @@ inline constexpr int ShortestBeaconUnits = [] {
 static_assert(ShortestBeaconUnits == 3 + 17 + 8 * 1 + 9 * 3);
 static_assert(symbol_index(BeaconPrefix[0]) >= 0 && symbol_index(BeaconPrefix[1]) >= 0);
 
-} // namespace morse
+} // namespace orvane::morse

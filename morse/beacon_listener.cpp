@@ -1,16 +1,16 @@
-#include "beacon_listener.hpp"
+#include "morse/beacon_listener.hpp"
 
-#include "beacon_scanner.hpp"
-#include "downconverter.hpp"
-#include "resampler.hpp"
-#include "tone_tracker.hpp"
-#include "working_rate.hpp"
+#include "morse/beacon_scanner.hpp"
+#include "morse/downconverter.hpp"
+#include "morse/resampler.hpp"
+#include "morse/tone_tracker.hpp"
+#include "morse/working_rate.hpp"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
-namespace morse {
+namespace orvane::morse {
 
 /// The signal chain: rate conversion, tone tracking, mixing to baseband, then the scanner.
 struct BeaconListener::Chain {
@@ -173,4 +173,4 @@ double BeaconListener::seconds_heard() const {
     return static_cast<double>(chain_->samples_in) / chain_->sample_rate;
 }
 
-} // namespace morse
+} // namespace orvane::morse

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "heard_beacon.hpp"
-#include "listener_status.hpp"
+#include "morse/heard_beacon.hpp"
+#include "morse/listener_status.hpp"
 
 #include <cstddef>
 #include <memory>
 #include <span>
 #include <vector>
 
-namespace morse {
+namespace orvane::morse {
 
 /// Hears ORVANE-1 beacons in a stream of audio pushed in blocks of any size.
 ///
@@ -48,4 +48,4 @@ private:
     std::unique_ptr<Chain> chain_;
 };
 
-} // namespace morse
+} // namespace orvane::morse

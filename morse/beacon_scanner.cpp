@@ -1,9 +1,9 @@
-#include "beacon_scanner.hpp"
+#include "morse/beacon_scanner.hpp"
 
-#include "keying_speed.hpp"
-#include "line_reading.hpp"
-#include "stretch_evidence.hpp"
-#include "working_rate.hpp"
+#include "morse/keying_speed.hpp"
+#include "morse/line_reading.hpp"
+#include "morse/stretch_evidence.hpp"
+#include "morse/working_rate.hpp"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +12,7 @@
 #include <limits>
 #include <span>
 
-namespace morse {
+namespace orvane::morse {
 
 namespace {
 
@@ -273,4 +273,4 @@ HeardBeacon BeaconScanner::accept(const Candidate& candidate) {
     return heard;
 }
 
-} // namespace morse
+} // namespace orvane::morse

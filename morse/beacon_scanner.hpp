@@ -1,17 +1,17 @@
 #pragma once
 
-#include "baseband_frame.hpp"
-#include "beacon_search.hpp"
-#include "heard_beacon.hpp"
-#include "line_reading.hpp"
-#include "stretch_evidence.hpp"
+#include "morse/baseband_frame.hpp"
+#include "morse/beacon_search.hpp"
+#include "morse/heard_beacon.hpp"
+#include "morse/line_reading.hpp"
+#include "morse/stretch_evidence.hpp"
 
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <vector>
 
-namespace morse {
+namespace orvane::morse {
 
 /// Walks the baseband stream in overlapping stretches, each long enough to hold a beacon that
 /// starts in its first part, and reports the beacons that pass the confidence gate.
@@ -83,4 +83,4 @@ private:
     BeaconSearch search_;
 };
 
-} // namespace morse
+} // namespace orvane::morse

@@ -1,10 +1,10 @@
-#include "beacon_search.hpp"
+#include "morse/beacon_search.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-namespace morse {
+namespace orvane::morse {
 
 namespace {
 
@@ -289,4 +289,4 @@ void BeaconSearch::fill_alternatives(SearchOutcome& outcome) {
     }
 }
 
-} // namespace morse
+} // namespace orvane::morse

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "beacon_format.hpp"
+#include "morse/beacon_format.hpp"
 
 #include <array>
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace morse {
+namespace orvane::morse {
 
 /// Where and at what speed to look for one beacon in a stretch of soft evidence.
 struct SearchRequest {
@@ -79,4 +79,4 @@ private:
     int grid_ = 0;
 };
 
-} // namespace morse
+} // namespace orvane::morse

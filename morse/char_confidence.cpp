@@ -1,9 +1,9 @@
-#include "char_confidence.hpp"
+#include "morse/char_confidence.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-namespace morse {
+namespace orvane::morse {
 
 std::array<CharGuess, BeaconLength> char_guesses(const SearchOutcome& outcome) {
     std::array<CharGuess, BeaconLength> guesses{};
@@ -31,4 +31,4 @@ std::array<CharGuess, BeaconLength> char_guesses(const SearchOutcome& outcome) {
     return guesses;
 }
 
-} // namespace morse
+} // namespace orvane::morse

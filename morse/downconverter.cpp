@@ -1,11 +1,11 @@
-#include "downconverter.hpp"
+#include "morse/downconverter.hpp"
 
-#include "working_rate.hpp"
+#include "morse/working_rate.hpp"
 
 #include <cmath>
 #include <numbers>
 
-namespace morse {
+namespace orvane::morse {
 
 std::complex<float> Downconverter::mix_frame(std::span<const float> samples, double tone_hz) {
     const double angle = -2.0 * std::numbers::pi * tone_hz / WorkingRateHz;
@@ -23,4 +23,4 @@ std::complex<float> Downconverter::mix_frame(std::span<const float> samples, dou
     return {static_cast<float>(re), static_cast<float>(im)};
 }
 
-} // namespace morse
+} // namespace orvane::morse

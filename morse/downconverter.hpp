@@ -3,7 +3,7 @@
 #include <complex>
 #include <span>
 
-namespace morse {
+namespace orvane::morse {
 
 /// Mixes the tone down to 0 Hz with a phase-continuous oscillator and sums each frame, so a
 /// steady key-down keeps one phase across frames and can be integrated coherently.
@@ -16,4 +16,4 @@ private:
     std::complex<double> phasor_{1.0, 0.0};
 };
 
-} // namespace morse
+} // namespace orvane::morse

@@ -1,11 +1,11 @@
-#include "fft.hpp"
+#include "morse/fft.hpp"
 
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
 #include <utility>
 
-namespace morse {
+namespace orvane::morse {
 
 Fft::Fft(int size) : size_(size), bit_reversed_(static_cast<std::size_t>(size)) {
     if (size < 2 || (size & (size - 1)) != 0) {
@@ -55,4 +55,4 @@ void Fft::forward(std::span<std::complex<float>> data) const {
     }
 }
 
-} // namespace morse
+} // namespace orvane::morse

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-namespace morse {
+namespace orvane::morse {
 
 /// In-place radix-2 FFT of one fixed power-of-two size; only the tone search needs one.
 class Fft {
@@ -23,4 +23,4 @@ private:
     std::vector<std::complex<float>> twiddles_;
 };
 
-} // namespace morse
+} // namespace orvane::morse

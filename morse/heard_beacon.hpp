@@ -1,11 +1,11 @@
 #pragma once
 
-#include "beacon_format.hpp"
+#include "morse/beacon_format.hpp"
 
 #include <array>
 #include <string>
 
-namespace morse {
+namespace orvane::morse {
 
 /// The decoder's reading of one character position of a beacon.
 struct CharGuess {
@@ -24,4 +24,4 @@ struct HeardBeacon {
     double wpm = 0.0;                          ///< keying speed of the beacon
 };
 
-} // namespace morse
+} // namespace orvane::morse

@@ -1,12 +1,12 @@
-#include "keying_speed.hpp"
+#include "morse/keying_speed.hpp"
 
-#include "soft_envelope.hpp"
+#include "morse/soft_envelope.hpp"
 
 #include <array>
 #include <cmath>
 #include <vector>
 
-namespace morse {
+namespace orvane::morse {
 
 namespace {
 
@@ -116,4 +116,4 @@ std::optional<double> estimate_unit_frames(std::span<const std::complex<float>> 
     return best_unit;
 }
 
-} // namespace morse
+} // namespace orvane::morse

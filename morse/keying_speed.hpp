@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-namespace morse {
+namespace orvane::morse {
 
 /// Keying speeds the decoder looks for, in words per minute ("PARIS" timing).
 inline constexpr double SlowestWpm = 10.0;
@@ -23,4 +23,4 @@ std::optional<double> estimate_unit_frames(std::span<const std::complex<float>> 
                                            std::span<const float> frame_noise,
                                            double frame_rate_hz);
 
-} // namespace morse
+} // namespace orvane::morse

@@ -1,11 +1,11 @@
-#include "line_reading.hpp"
+#include "morse/line_reading.hpp"
 
-#include "char_confidence.hpp"
+#include "morse/char_confidence.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-namespace morse {
+namespace orvane::morse {
 
 namespace {
 
@@ -61,4 +61,4 @@ std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base,
     return reading;
 }
 
-} // namespace morse
+} // namespace orvane::morse

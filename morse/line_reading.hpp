@@ -1,12 +1,12 @@
 #pragma once
 
-#include "beacon_search.hpp"
-#include "heard_beacon.hpp"
-#include "stretch_evidence.hpp"
+#include "morse/beacon_search.hpp"
+#include "morse/heard_beacon.hpp"
+#include "morse/stretch_evidence.hpp"
 
 #include <optional>
 
-namespace morse {
+namespace orvane::morse {
 
 /// The best line of one search, read out and put through the confidence gate.
 struct Reading {
@@ -21,4 +21,4 @@ struct Reading {
 std::optional<Reading> read_line(BeaconSearch& search, const Evidence& evidence,
                                  SearchRequest request);
 
-} // namespace morse
+} // namespace orvane::morse

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace morse {
+namespace orvane::morse {
 
 /// What the listener hears right now, for a live status line.
 struct ListenerStatus {
@@ -10,4 +10,4 @@ struct ListenerStatus {
     double signal_db = 0.0;    ///< tone over noise in a 2500 Hz band, while the key is down
 };
 
-} // namespace morse
+} // namespace orvane::morse

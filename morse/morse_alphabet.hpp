@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace morse {
+namespace orvane::morse {
 
 /// One character of the beacon alphabet and its Morse pattern ('.' dot, '-' dash).
 struct MorseSymbol {
@@ -109,4 +109,4 @@ static_assert(detail::covers_letters_and_digits(), "the alphabet is exactly A-Z 
 static_assert(pattern_units("-----") == 19 && LongestSymbolUnits == 19);
 static_assert(pattern_units(".") == 1 && pattern_units("-") == 3);
 
-} // namespace morse
+} // namespace orvane::morse

@@ -1,10 +1,10 @@
-#include "resampler.hpp"
+#include "morse/resampler.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-namespace morse {
+namespace orvane::morse {
 
 namespace {
 
@@ -121,4 +121,4 @@ void Resampler::emit_ready(std::vector<float>& output) {
     }
 }
 
-} // namespace morse
+} // namespace orvane::morse

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-namespace morse {
+namespace orvane::morse {
 
 /// Streaming windowed-sinc rate converter from any input rate to the working rate.
 ///
@@ -34,4 +34,4 @@ private:
     std::int64_t input_seen_ = 0;
 };
 
-} // namespace morse
+} // namespace orvane::morse

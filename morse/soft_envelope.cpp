@@ -1,10 +1,10 @@
-#include "soft_envelope.hpp"
+#include "morse/soft_envelope.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-namespace morse {
+namespace orvane::morse {
 
 std::vector<float> window_energy(std::span<const std::complex<float>> baseband,
                                  std::span<const float> frame_noise, int width) {
@@ -114,4 +114,4 @@ LlrPrefix mark_llr_prefix(std::span<const float> energy, std::span<const float> 
     return prefix;
 }
 
-} // namespace morse
+} // namespace orvane::morse

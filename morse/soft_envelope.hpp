@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-namespace morse {
+namespace orvane::morse {
 
 /// Energy of a coherent sum over `width` frames centred on each frame, in units of the noise
 /// energy expected in that sum; noise alone averages 1, key-down averages 1 + mark SNR.
@@ -43,4 +43,4 @@ inline constexpr double KeyDownShare = 0.5;
 LlrPrefix mark_llr_prefix(std::span<const float> energy, std::span<const float> mark_snr,
                           int width);
 
-} // namespace morse
+} // namespace orvane::morse

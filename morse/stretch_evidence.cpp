@@ -1,12 +1,12 @@
-#include "stretch_evidence.hpp"
+#include "morse/stretch_evidence.hpp"
 
-#include "morse_alphabet.hpp"
-#include "working_rate.hpp"
+#include "morse/morse_alphabet.hpp"
+#include "morse/working_rate.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-namespace morse {
+namespace orvane::morse {
 
 namespace {
 
@@ -81,4 +81,4 @@ void follow_level(Evidence& evidence, const SearchOutcome& outcome, double unit)
     evidence.prefix = mark_llr_prefix(evidence.energy, evidence.level, evidence.width);
 }
 
-} // namespace morse
+} // namespace orvane::morse

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "beacon_search.hpp"
-#include "soft_envelope.hpp"
+#include "morse/beacon_search.hpp"
+#include "morse/soft_envelope.hpp"
 
 #include <complex>
 #include <map>
 #include <span>
 #include <vector>
 
-namespace morse {
+namespace orvane::morse {
 
 /// Soft evidence of one stretch for one window width.
 struct Evidence {
@@ -47,4 +47,4 @@ private:
 /// which follows fading more closely than the moments can.
 void follow_level(Evidence& evidence, const SearchOutcome& outcome, double unit);
 
-} // namespace morse
+} // namespace orvane::morse

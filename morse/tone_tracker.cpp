@@ -1,12 +1,12 @@
-#include "tone_tracker.hpp"
+#include "morse/tone_tracker.hpp"
 
-#include "working_rate.hpp"
+#include "morse/working_rate.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-namespace morse {
+namespace orvane::morse {
 
 namespace {
 
@@ -130,4 +130,4 @@ void ToneTracker::emit(std::vector<TrackPoint>& out) {
     out.push_back(point);
 }
 
-} // namespace morse
+} // namespace orvane::morse

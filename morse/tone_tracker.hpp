@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fft.hpp"
+#include "morse/fft.hpp"
 
 #include <complex>
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-namespace morse {
+namespace orvane::morse {
 
 /// The tone as seen around one instant of the working-rate stream.
 struct TrackPoint {
@@ -47,4 +47,4 @@ private:
     double held_hz_ = 700.0;
 };
 
-} // namespace morse
+} // namespace orvane::morse

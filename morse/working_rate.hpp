@@ -1,6 +1,6 @@
 #pragma once
 
-namespace morse {
+namespace orvane::morse {
 
 /// Rate all analysis runs at: covers the 300-2500 Hz tone range with room for the filters.
 inline constexpr double WorkingRateHz = 8000.0;
@@ -17,4 +17,4 @@ inline constexpr double MaxInputRateHz = 96000.0;
 inline constexpr double LowestToneHz = 200.0;
 inline constexpr double HighestToneHz = 2700.0;
 
-} // namespace morse
+} // namespace orvane::morse

@@ -1,4 +1,4 @@
-#include "atomic_file.hpp"
+#include "output/atomic_file.hpp"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "write_result.hpp"
+#include "output/write_result.hpp"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "csv_writer.hpp"
+#include "output/csv_writer.hpp"
 
-#include "atomic_file.hpp"
-#include "number_text.hpp"
-#include "quantity.hpp"
+#include "decoding/quantity.hpp"
+#include "output/atomic_file.hpp"
+#include "output/number_text.hpp"
 
 #include <QDir>
 

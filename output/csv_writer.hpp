@@ -1,7 +1,7 @@
 #pragma once
 
-#include "frame_table.hpp"
-#include "write_result.hpp"
+#include "decoding/frame_table.hpp"
+#include "output/write_result.hpp"
 
 #include <QByteArray>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings_reader.hpp"
+#include "output/settings_reader.hpp"
 
 #include <QString>
 #include <functional>

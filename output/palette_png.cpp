@@ -1,4 +1,4 @@
-#include "palette_png.hpp"
+#include "output/palette_png.hpp"
 
 #include <QBuffer>
 #include <QHash>

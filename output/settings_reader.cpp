@@ -1,4 +1,4 @@
-#include "settings_reader.hpp"
+#include "output/settings_reader.hpp"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "window_capture.hpp"
+#include "output/window_capture.hpp"
 
-#include "atomic_file.hpp"
-#include "palette_png.hpp"
+#include "output/atomic_file.hpp"
+#include "output/palette_png.hpp"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "beacon_text.hpp"
+#include "ui/beacon_text.hpp"
 
 namespace orvane::ui {
 

@@ -1,6 +1,6 @@
-#include "chart_model.hpp"
+#include "ui/chart_model.hpp"
 
-#include "number_text.hpp"
+#include "output/number_text.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "frame_table.hpp"
-#include "quantity.hpp"
+#include "decoding/frame_table.hpp"
+#include "decoding/quantity.hpp"
 
 #include <QLocale>
 #include <QPointF>

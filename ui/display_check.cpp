@@ -1,4 +1,4 @@
-#include "display_check.hpp"
+#include "ui/display_check.hpp"
 
 namespace orvane::ui {
 

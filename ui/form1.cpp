@@ -1,22 +1,22 @@
-#include "form1.hpp"
+#include "ui/form1.hpp"
 
-#include "beacon_decoder.hpp"
-#include "beacon_text.hpp"
-#include "chart_model.hpp"
-#include "csv_writer.hpp"
-#include "form1_layout.hpp"
-#include "form2.hpp"
-#include "form_fonts.hpp"
-#include "frame_browser.hpp"
-#include "heard_text.hpp"
-#include "live_input.hpp"
-#include "output_paths.hpp"
-#include "recording_reader.hpp"
-#include "resources.hpp"
-#include "telemetry_chart.hpp"
-#include "text_file.hpp"
-#include "window_capture.hpp"
-#include "write_result.hpp"
+#include "decoding/beacon_decoder.hpp"
+#include "listening/live_input.hpp"
+#include "listening/recording_reader.hpp"
+#include "output/csv_writer.hpp"
+#include "output/output_paths.hpp"
+#include "output/window_capture.hpp"
+#include "output/write_result.hpp"
+#include "ui/beacon_text.hpp"
+#include "ui/chart_model.hpp"
+#include "ui/form1_layout.hpp"
+#include "ui/form2.hpp"
+#include "ui/form_fonts.hpp"
+#include "ui/frame_browser.hpp"
+#include "ui/heard_text.hpp"
+#include "ui/resources.hpp"
+#include "ui/telemetry_chart.hpp"
+#include "ui/text_file.hpp"
 
 #include <QActionGroup>
 #include <QAudioDevice>
@@ -218,10 +218,10 @@ void Form1::create_controls() {
     Command2->setAccessibleDescription(QStringLiteral("Stop reading the recording"));
     Command2->hide();
 
-    reader_ = new RecordingReader;
-    connect(reader_, &RecordingReader::progress, this, &Form1::Recording_Progress);
-    connect(reader_, &RecordingReader::beacon_heard, this, &Form1::Append_Beacon);
-    connect(reader_, &RecordingReader::finished, this, &Form1::Recording_Finished);
+    reader_ = new listening::RecordingReader;
+    connect(reader_, &listening::RecordingReader::progress, this, &Form1::Recording_Progress);
+    connect(reader_, &listening::RecordingReader::beacon_heard, this, &Form1::Append_Beacon);
+    connect(reader_, &listening::RecordingReader::finished, this, &Form1::Recording_Finished);
     listen_timer_ = new QTimer(this);
     listen_timer_->setInterval(ListenStatusMs);
     connect(listen_timer_, &QTimer::timeout, this, &Form1::Listening_Status);
@@ -474,7 +474,7 @@ void Form1::Recording_Progress(int permille) {
     ProgressBar1->setValue(permille);
 }
 
-void Form1::Recording_Finished(const RecordingOutcome& outcome) {
+void Form1::Recording_Finished(const listening::RecordingOutcome& outcome) {
     ProgressBar1->hide();
     Command2->hide();
     MnuOpenRecording->setEnabled(true);
@@ -560,9 +560,9 @@ void Form1::MnuListen_Click(bool checked) {
         return;
     }
     if (live_ == nullptr) {
-        live_ = new LiveInput;
-        connect(live_, &LiveInput::beacon_heard, this, &Form1::Append_Beacon);
-        connect(live_, &LiveInput::lost, this, &Form1::Listening_Lost);
+        live_ = new listening::LiveInput;
+        connect(live_, &listening::LiveInput::beacon_heard, this, &Form1::Append_Beacon);
+        connect(live_, &listening::LiveInput::lost, this, &Form1::Listening_Lost);
     }
     QAudioDevice device = live_->default_device();
     if (!input_device_id_.isEmpty()) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "frame_table.hpp"
+#include "decoding/frame_table.hpp"
+#include "decoding/quantity.hpp"
 #include "morse/heard_beacon.hpp"
-#include "quantity.hpp"
-#include "uncertain_marks.hpp"
+#include "ui/uncertain_marks.hpp"
 
 #include <QCoreApplication>
 #include <QMainWindow>
@@ -22,12 +22,15 @@ class QPushButton;
 class QScrollBar;
 class QTimer;
 
-namespace orvane::ui {
-
-class Form2;
+namespace orvane::listening {
 class LiveInput;
 class RecordingReader;
 struct RecordingOutcome;
+} // namespace orvane::listening
+
+namespace orvane::ui {
+
+class Form2;
 class TelemetryChart;
 
 /// The main window: beacon input, frame browser, quantity selector, chart and status line.
@@ -100,7 +103,7 @@ private:
     void Command2_Click();
 
     void Recording_Progress(int permille);
-    void Recording_Finished(const RecordingOutcome& outcome);
+    void Recording_Finished(const listening::RecordingOutcome& outcome);
     void Listening_Lost(const QString& reason);
     void Listening_Status();
     void stop_listening();
@@ -121,8 +124,8 @@ private:
     QString shown_frame_;
     QPointer<Form2> form2_;
     UncertainMarks marks_;
-    RecordingReader* reader_ = nullptr;
-    LiveInput* live_ = nullptr;
+    listening::RecordingReader* reader_ = nullptr;
+    listening::LiveInput* live_ = nullptr;
     QTimer* listen_timer_ = nullptr;
     QByteArray input_device_id_; ///< empty for the system's default input
     QString recording_path_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "twips.hpp"
+#include "ui/twips.hpp"
 
 #include <QRect>
 #include <QSize>

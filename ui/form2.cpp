@@ -1,8 +1,8 @@
-#include "form2.hpp"
+#include "ui/form2.hpp"
 
-#include "form_fonts.hpp"
-#include "resources.hpp"
-#include "twips.hpp"
+#include "ui/form_fonts.hpp"
+#include "ui/resources.hpp"
+#include "ui/twips.hpp"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "form_fonts.hpp"
+#include "ui/form_fonts.hpp"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "frame_browser.hpp"
+#include "ui/frame_browser.hpp"
 
 #include <algorithm>
 

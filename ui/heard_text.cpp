@@ -1,4 +1,4 @@
-#include "heard_text.hpp"
+#include "ui/heard_text.hpp"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "resources.hpp"
+#include "ui/resources.hpp"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "telemetry_chart.hpp"
+#include "ui/telemetry_chart.hpp"
 
 #include <QBarSeries>
 #include <QBarSet>

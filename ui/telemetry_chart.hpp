@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chart_model.hpp"
+#include "ui/chart_model.hpp"
 
 #include <QChartView>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "text_file.hpp"
+#include "ui/text_file.hpp"
 
 #include <QFile>
 #include <QFileInfo>

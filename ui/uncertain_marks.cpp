@@ -1,4 +1,4 @@
-#include "uncertain_marks.hpp"
+#include "ui/uncertain_marks.hpp"
 
 #include <QTextDocument>
 #include <algorithm>

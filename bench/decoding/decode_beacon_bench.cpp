@@ -1,5 +1,5 @@
 // Decoding speed on realistic logs: some lower case, spaces, and lines that are not frames.
-#include "beacon_decoder.hpp"
+#include "decoding/beacon_decoder.hpp"
 
 #include <benchmark/benchmark.h>
 #include <random>

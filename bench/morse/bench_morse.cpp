@@ -6,12 +6,12 @@
 // second of CPU, one core). The latency cases report how long after a beacon's last key-up
 // the listener hands it out when audio arrives in sound-card blocks.
 
-#include "cw_generator.hpp"
-#include "line_score.hpp"
+#include "bench/morse/line_score.hpp"
 #include "morse/beacon_format.hpp"
 #include "morse/beacon_listener.hpp"
 #include "morse/keying_speed.hpp"
-#include "recording_listener.hpp"
+#include "tests/morse/support/cw_generator.hpp"
+#include "tests/morse/support/recording_listener.hpp"
 
 #include <algorithm>
 #include <array>
@@ -30,7 +30,8 @@ constexpr std::size_t BlockFrames = 4096;
 constexpr int NoiseOnlyBeacons = 400;
 constexpr double BeaconSeconds20Wpm = 8.6;
 
-void report(benchmark::State& state, const morsebench::LineScore& score, double audio_seconds) {
+void report(benchmark::State& state, const orvane::morsebench::LineScore& score,
+            double audio_seconds) {
     state.counters["exact_pct"] = 100.0 * score.exact_share();
     state.counters["cer_pct"] = 100.0 * score.char_error_rate();
     state.counters["false_lines"] = score.false_lines;
@@ -39,20 +40,20 @@ void report(benchmark::State& state, const morsebench::LineScore& score, double 
 }
 
 void BM_Decode(benchmark::State& state) {
-    cwgen::Recipe recipe;
+    orvane::cwgen::Recipe recipe;
     recipe.snr_db = static_cast<double>(state.range(0));
     recipe.wpm = static_cast<double>(state.range(1));
-    recipe.variant = static_cast<cwgen::Variant>(state.range(2));
+    recipe.variant = static_cast<orvane::cwgen::Variant>(state.range(2));
     recipe.seed = static_cast<std::uint32_t>(1000 + 7 * state.range(0) + 31 * state.range(1) +
                                              101 * state.range(2));
-    const std::vector<std::string> sent = cwgen::random_lines(BeaconsPerCase, recipe.seed);
-    const cwgen::Recording recording = cwgen::render(sent, recipe);
+    const std::vector<std::string> sent = orvane::cwgen::random_lines(BeaconsPerCase, recipe.seed);
+    const orvane::cwgen::Recording recording = orvane::cwgen::render(sent, recipe);
     std::vector<std::string> heard;
     for (auto _ : state) {
-        heard = cwgen::lines_of(cwgen::listen(recording));
+        heard = orvane::cwgen::lines_of(orvane::cwgen::listen(recording));
         benchmark::DoNotOptimize(heard.data());
     }
-    report(state, morsebench::score_lines(sent, heard), recording.seconds());
+    report(state, orvane::morsebench::score_lines(sent, heard), recording.seconds());
 }
 
 void decode_cases(benchmark::internal::Benchmark* bench) {
@@ -76,14 +77,14 @@ void decode_cases(benchmark::internal::Benchmark* bench) {
 BENCHMARK(BM_Decode)->Apply(decode_cases)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_NoiseOnly(benchmark::State& state) {
-    cwgen::Recipe recipe;
+    orvane::cwgen::Recipe recipe;
     recipe.snr_db = 0.0;
     recipe.seed = 4242;
-    const cwgen::Recording noise =
-        cwgen::render_noise(NoiseOnlyBeacons * BeaconSeconds20Wpm, recipe);
+    const orvane::cwgen::Recording noise =
+        orvane::cwgen::render_noise(NoiseOnlyBeacons * BeaconSeconds20Wpm, recipe);
     std::size_t heard = 0;
     for (auto _ : state) {
-        heard = cwgen::listen(noise).size();
+        heard = orvane::cwgen::listen(noise).size();
     }
     state.counters["false_per_100"] = 100.0 * static_cast<double>(heard) / NoiseOnlyBeacons;
     state.counters["x_realtime"] =
@@ -94,17 +95,17 @@ BENCHMARK(BM_NoiseOnly)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 /// Speed at common sample rates and channel counts, on -6 dB 20 WPM beacons.
 void BM_Speed(benchmark::State& state) {
-    cwgen::Recipe recipe;
+    orvane::cwgen::Recipe recipe;
     recipe.snr_db = -6.0;
     recipe.sample_rate_hz = static_cast<double>(state.range(0));
     recipe.channels = static_cast<int>(state.range(1));
-    const std::vector<std::string> sent = cwgen::random_lines(10, 99);
-    const cwgen::Recording recording = cwgen::render(sent, recipe);
+    const std::vector<std::string> sent = orvane::cwgen::random_lines(10, 99);
+    const orvane::cwgen::Recording recording = orvane::cwgen::render(sent, recipe);
     std::vector<std::string> heard;
     for (auto _ : state) {
-        heard = cwgen::lines_of(cwgen::listen(recording));
+        heard = orvane::cwgen::lines_of(orvane::cwgen::listen(recording));
     }
-    report(state, morsebench::score_lines(sent, heard), recording.seconds());
+    report(state, orvane::morsebench::score_lines(sent, heard), recording.seconds());
 }
 
 BENCHMARK(BM_Speed)
@@ -126,15 +127,16 @@ long resident_kib() {
 
 /// Memory over a long stream: the same two minutes of beacons pushed again and again.
 void BM_LongStream(benchmark::State& state) {
-    cwgen::Recipe recipe;
+    orvane::cwgen::Recipe recipe;
     recipe.snr_db = -3.0;
-    const cwgen::Recording block = cwgen::render(cwgen::random_lines(14, 5), recipe);
+    const orvane::cwgen::Recording block =
+        orvane::cwgen::render(orvane::cwgen::random_lines(14, 5), recipe);
     const long minutes = state.range(0);
     long growth = 0;
     std::size_t heard = 0;
     double seconds = 0.0;
     for (auto _ : state) {
-        morse::BeaconListener listener(block.sample_rate_hz);
+        orvane::morse::BeaconListener listener(block.sample_rate_hz);
         long settled = 0;
         heard = 0;
         seconds = 0.0;
@@ -171,33 +173,36 @@ BENCHMARK(BM_LongStream)
 
 /// Seconds from a line's first key-down to its last key-up at `wpm`.
 double keyed_seconds(const std::string& line, double wpm) {
-    int units = (static_cast<int>(line.size()) - 1) * morse::CharacterGapUnits;
+    int units = (static_cast<int>(line.size()) - 1) * orvane::morse::CharacterGapUnits;
     for (const char letter : line) {
-        units += morse::pattern_units(
-            morse::Alphabet[static_cast<std::size_t>(morse::symbol_index(letter))].pattern);
+        units += orvane::morse::pattern_units(
+            orvane::morse::Alphabet[static_cast<std::size_t>(orvane::morse::symbol_index(letter))]
+                .pattern);
     }
-    return units * morse::unit_seconds(wpm);
+    return units * orvane::morse::unit_seconds(wpm);
 }
 
 /// Release latency when listening live: the audio goes in 20 ms blocks, take_beacons() after
 /// each, and each line's latency is the audio pushed when it comes out less the end of its
 /// keying. Case 0 sends beacons one after another, case 1 each alone between 20 s of noise.
 void BM_ReleaseLatency(benchmark::State& state) {
-    cwgen::Recipe recipe;
+    orvane::cwgen::Recipe recipe;
     recipe.snr_db = -3.0;
     recipe.wpm = static_cast<double>(state.range(0));
     recipe.seed = static_cast<std::uint32_t>(300 + state.range(0) + 7 * state.range(1));
     const bool alone = state.range(1) == 1;
-    std::vector<cwgen::Recording> parts;
+    std::vector<orvane::cwgen::Recording> parts;
     if (alone) {
         recipe.lead_s = 20.0;
         recipe.tail_s = 20.0;
         for (int repeat = 0; repeat < 5; ++repeat) {
             recipe.seed += 1;
-            parts.push_back(cwgen::render(cwgen::random_lines(1, recipe.seed), recipe));
+            parts.push_back(
+                orvane::cwgen::render(orvane::cwgen::random_lines(1, recipe.seed), recipe));
         }
     } else {
-        parts.push_back(cwgen::render(cwgen::random_lines(10, recipe.seed), recipe));
+        parts.push_back(
+            orvane::cwgen::render(orvane::cwgen::random_lines(10, recipe.seed), recipe));
     }
     constexpr double BlockSeconds = 0.02;
     double latency_sum = 0.0;
@@ -209,18 +214,19 @@ void BM_ReleaseLatency(benchmark::State& state) {
         latency_max = 0.0;
         released = 0;
         sent = 0;
-        for (const cwgen::Recording& part : parts) {
-            morse::BeaconListener listener(part.sample_rate_hz);
+        for (const orvane::cwgen::Recording& part : parts) {
+            orvane::morse::BeaconListener listener(part.sample_rate_hz);
             const auto block = static_cast<std::size_t>(BlockSeconds * part.sample_rate_hz);
             sent += static_cast<int>(part.lines.size());
             for (std::size_t at = 0; at < part.samples.size(); at += block) {
                 listener.push(std::span<const float>(part.samples)
                                   .subspan(at, std::min(block, part.samples.size() - at)));
-                for (const morse::HeardBeacon& beacon : listener.take_beacons()) {
-                    const auto line = std::find_if(
-                        part.lines.begin(), part.lines.end(), [&](const cwgen::PlacedLine& p) {
-                            return std::abs(p.start_s - beacon.time_offset_s) < 0.5;
-                        });
+                for (const orvane::morse::HeardBeacon& beacon : listener.take_beacons()) {
+                    const auto line =
+                        std::find_if(part.lines.begin(), part.lines.end(),
+                                     [&](const orvane::cwgen::PlacedLine& p) {
+                                         return std::abs(p.start_s - beacon.time_offset_s) < 0.5;
+                                     });
                     if (line == part.lines.end()) {
                         continue;
                     }

@@ -1,9 +1,9 @@
-#include "line_score.hpp"
+#include "bench/morse/line_score.hpp"
 
 #include <algorithm>
 #include <sstream>
 
-namespace morsebench {
+namespace orvane::morsebench {
 
 namespace {
 
@@ -79,4 +79,4 @@ std::vector<std::string> beacon_words(const std::string& text) {
     return words;
 }
 
-} // namespace morsebench
+} // namespace orvane::morsebench

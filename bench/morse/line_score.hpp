@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace morsebench {
+namespace orvane::morsebench {
 
 /// How well the heard lines match the lines sent.
 struct LineScore {
@@ -26,4 +26,4 @@ LineScore score_lines(const std::vector<std::string>& sent, const std::vector<st
 /// Beacon-like lines in free decoder output: words of ten characters that start with "T1".
 std::vector<std::string> beacon_words(const std::string& text);
 
-} // namespace morsebench
+} // namespace orvane::morsebench

@@ -1,8 +1,8 @@
 // Helper of bench/morse_compare.sh: writes beacon recordings with their sent lines, adds noise
 // to recordings from other generators, and scores any decoder's output against the sent lines.
 
-#include "cw_generator.hpp"
-#include "line_score.hpp"
+#include "bench/morse/line_score.hpp"
+#include "tests/morse/support/cw_generator.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -59,15 +59,15 @@ Arguments parse(int argc, char** argv) {
     return arguments;
 }
 
-cwgen::Variant variant_named(const std::string& name) {
+orvane::cwgen::Variant variant_named(const std::string& name) {
     if (name == "base") {
-        return cwgen::Variant::Base;
+        return orvane::cwgen::Variant::Base;
     }
     if (name == "drift") {
-        return cwgen::Variant::Drift;
+        return orvane::cwgen::Variant::Drift;
     }
     if (name == "fade") {
-        return cwgen::Variant::Fade;
+        return orvane::cwgen::Variant::Fade;
     }
     throw std::invalid_argument("unknown variant " + name);
 }
@@ -79,7 +79,7 @@ std::vector<std::string> read_lines(const std::string& path) {
     }
     const std::string text((std::istreambuf_iterator<char>(file)),
                            std::istreambuf_iterator<char>());
-    return morsebench::beacon_words(text);
+    return orvane::morsebench::beacon_words(text);
 }
 
 void write_lines(const std::string& path, const std::vector<std::string>& lines) {
@@ -92,16 +92,16 @@ void write_lines(const std::string& path, const std::vector<std::string>& lines)
     }
 }
 
-void write_scaled(const std::string& path, cwgen::Recording recording) {
-    cwgen::scale_to_peak(recording, WrittenPeak);
-    cwgen::write_sound_file(path, recording, cwgen::FileKind::Wav16);
+void write_scaled(const std::string& path, orvane::cwgen::Recording recording) {
+    orvane::cwgen::scale_to_peak(recording, WrittenPeak);
+    orvane::cwgen::write_sound_file(path, recording, orvane::cwgen::FileKind::Wav16);
 }
 
 int render(const Arguments& arguments) {
     if (arguments.positional.size() != 2) {
         throw std::invalid_argument("render needs OUT.wav and SENT.txt");
     }
-    cwgen::Recipe recipe;
+    orvane::cwgen::Recipe recipe;
     if (const auto snr = arguments.get("snr")) {
         recipe.snr_db = std::stod(*snr);
     }
@@ -110,8 +110,8 @@ int render(const Arguments& arguments) {
     recipe.sample_rate_hz = arguments.number("rate", recipe.sample_rate_hz);
     recipe.seed = static_cast<std::uint32_t>(arguments.number("seed", 1));
     const int beacons = static_cast<int>(arguments.number("beacons", 50));
-    const std::vector<std::string> sent = cwgen::random_lines(beacons, recipe.seed);
-    write_scaled(arguments.positional[0], cwgen::render(sent, recipe));
+    const std::vector<std::string> sent = orvane::cwgen::random_lines(beacons, recipe.seed);
+    write_scaled(arguments.positional[0], orvane::cwgen::render(sent, recipe));
     write_lines(arguments.positional[1], sent);
     return 0;
 }
@@ -120,11 +120,11 @@ int noise(const Arguments& arguments) {
     if (arguments.positional.size() != 1) {
         throw std::invalid_argument("noise needs OUT.wav");
     }
-    cwgen::Recipe recipe;
+    orvane::cwgen::Recipe recipe;
     recipe.snr_db = 0.0;
     recipe.seed = static_cast<std::uint32_t>(arguments.number("seed", 1));
     write_scaled(arguments.positional[0],
-                 cwgen::render_noise(arguments.number("seconds", 600.0), recipe));
+                 orvane::cwgen::render_noise(arguments.number("seconds", 600.0), recipe));
     return 0;
 }
 
@@ -172,13 +172,13 @@ int add_noise(const Arguments& arguments) {
     for (std::size_t i = 0; i < mono.size(); ++i) {
         mono[i] = frames[i * static_cast<std::size_t>(info.channels)];
     }
-    cwgen::Recipe recipe;
+    orvane::cwgen::Recipe recipe;
     recipe.sample_rate_hz = info.samplerate;
     recipe.snr_db = std::stod(*arguments.get("snr"));
     recipe.seed = static_cast<std::uint32_t>(arguments.number("seed", 1));
     recipe.amplitude = std::sqrt(2.0 * key_down_power(mono, info.samplerate));
-    cwgen::Recording noisy =
-        cwgen::render_noise(static_cast<double>(mono.size()) / info.samplerate, recipe);
+    orvane::cwgen::Recording noisy =
+        orvane::cwgen::render_noise(static_cast<double>(mono.size()) / info.samplerate, recipe);
     for (std::size_t i = 0; i < mono.size() && i < noisy.samples.size(); ++i) {
         noisy.samples[i] += mono[i];
     }
@@ -190,7 +190,7 @@ int score(const Arguments& arguments) {
     if (arguments.positional.size() != 2) {
         throw std::invalid_argument("score needs SENT.txt and HEARD.txt");
     }
-    const morsebench::LineScore result = morsebench::score_lines(
+    const orvane::morsebench::LineScore result = orvane::morsebench::score_lines(
         read_lines(arguments.positional[0]), read_lines(arguments.positional[1]));
     std::printf("%.1f %.1f %d %d\n", 100.0 * result.exact_share(), 100.0 * result.char_error_rate(),
                 result.false_lines, result.sent);
@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     try {
         if (command == "lines" && argc == 4) {
-            for (const std::string& line : cwgen::random_lines(
+            for (const std::string& line : orvane::cwgen::random_lines(
                      std::stoi(argv[2]), static_cast<std::uint32_t>(std::stoul(argv[3])))) {
                 std::cout << line << '\n';
             }

@@ -1,7 +1,7 @@
 // How long the main window takes, headless, from a change of the beacon text until the frame
 // text, the position and the chart show it (repainted), for logs of 100 to 100,000 frames.
-#include "form1.hpp"
-#include "telemetry_chart.hpp"
+#include "ui/form1.hpp"
+#include "ui/telemetry_chart.hpp"
 
 #include <QApplication>
 #include <QBarSet>

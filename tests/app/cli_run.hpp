@@ -1,6 +1,6 @@
 #pragma once
 
-#include "decode_cli.hpp"
+#include "app/decode_cli.hpp"
 
 #include <sstream>
 #include <string>

@@ -1,8 +1,8 @@
-#include "beacon_decoder.hpp"
-#include "cli_run.hpp"
-#include "csv_writer.hpp"
-#include "decode_cli.hpp"
-#include "file_size_limit.hpp"
+#include "app/decode_cli.hpp"
+#include "decoding/beacon_decoder.hpp"
+#include "output/csv_writer.hpp"
+#include "tests/app/cli_run.hpp"
+#include "tests/output/file_size_limit.hpp"
 
 #include <QLocale>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // Every row of every code table, checked through a decoded frame. The expected rows are built
 // from the rules the tables follow (equal ranges, midpoint values) plus their irregular rows,
 // so a mistyped row in the program's tables shows up here.
-#include "decode_helpers.hpp"
+#include "tests/decoding/decode_helpers.hpp"
 
 #include <cstdio>
 #include <gtest/gtest.h>

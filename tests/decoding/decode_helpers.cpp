@@ -1,4 +1,4 @@
-#include "decode_helpers.hpp"
+#include "tests/decoding/decode_helpers.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "beacon_decoder.hpp"
+#include "decoding/beacon_decoder.hpp"
 
 #include <string>
 #include <vector>

@@ -1,5 +1,5 @@
-#include "cw_generator.hpp"
 #include "morse/audio_file.hpp"
+#include "tests/morse/support/cw_generator.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -31,11 +31,11 @@ protected:
     fs::path file(const std::string& name) const { return folder_ / name; }
 
     /// Two clean 20 WPM beacons at `rate` Hz on `channels` channels.
-    static cwgen::Recording beacons(double rate, int channels) {
-        cwgen::Recipe recipe;
+    static orvane::cwgen::Recording beacons(double rate, int channels) {
+        orvane::cwgen::Recipe recipe;
         recipe.sample_rate_hz = rate;
         recipe.channels = channels;
-        return cwgen::render(cwgen::random_lines(2, 9), recipe);
+        return orvane::cwgen::render(orvane::cwgen::random_lines(2, 9), recipe);
     }
 
 private:
@@ -46,18 +46,18 @@ struct FileCase {
     const char* name;
     double rate;
     int channels;
-    cwgen::FileKind kind;
+    orvane::cwgen::FileKind kind;
 };
 
 class AudioFileFormats : public AudioFileTest, public testing::WithParamInterface<FileCase> {};
 
 TEST_P(AudioFileFormats, RateChannelsAndFormatDoNotChangeWhatIsHeard) {
     const FileCase& format = GetParam();
-    const cwgen::Recording recording = beacons(format.rate, format.channels);
+    const orvane::cwgen::Recording recording = beacons(format.rate, format.channels);
     const fs::path path = file("pass");
-    cwgen::write_sound_file(path.string(), recording, format.kind);
+    orvane::cwgen::write_sound_file(path.string(), recording, format.kind);
 
-    const morse::AudioFileResult result = morse::decode_audio_file(path);
+    const orvane::morse::AudioFileResult result = orvane::morse::decode_audio_file(path);
 
     ASSERT_FALSE(result.error) << result.error->reason;
     ASSERT_EQ(result.beacons.size(), recording.lines.size());
@@ -70,19 +70,19 @@ TEST_P(AudioFileFormats, RateChannelsAndFormatDoNotChangeWhatIsHeard) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, AudioFileFormats,
-    testing::Values(FileCase{"Wav8kMono", 8000, 1, cwgen::FileKind::Wav16},
-                    FileCase{"Wav11kMonoFloat", 11025, 1, cwgen::FileKind::WavFloat},
-                    FileCase{"Wav44kStereo", 44100, 2, cwgen::FileKind::Wav16},
-                    FileCase{"Flac48kStereo", 48000, 2, cwgen::FileKind::Flac},
-                    FileCase{"Wav96kMono", 96000, 1, cwgen::FileKind::WavFloat},
-                    FileCase{"Ogg22kMono", 22050, 1, cwgen::FileKind::OggVorbis}),
+    testing::Values(FileCase{"Wav8kMono", 8000, 1, orvane::cwgen::FileKind::Wav16},
+                    FileCase{"Wav11kMonoFloat", 11025, 1, orvane::cwgen::FileKind::WavFloat},
+                    FileCase{"Wav44kStereo", 44100, 2, orvane::cwgen::FileKind::Wav16},
+                    FileCase{"Flac48kStereo", 48000, 2, orvane::cwgen::FileKind::Flac},
+                    FileCase{"Wav96kMono", 96000, 1, orvane::cwgen::FileKind::WavFloat},
+                    FileCase{"Ogg22kMono", 22050, 1, orvane::cwgen::FileKind::OggVorbis}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Made by ebook2cw, whose MP3 files carry no length tag: the reader guesses their length from the
 // bit rate, and reading fewer frames than guessed is no sign of a cut file.
 TEST(AudioFileMp3, FileWithoutLengthTagIsReadWhole) {
-    const morse::AudioFileResult result =
-        morse::decode_audio_file(ORVANE_MORSE_TEST_DATA "/two_beacons_ebook2cw.mp3");
+    const orvane::morse::AudioFileResult result =
+        orvane::morse::decode_audio_file(ORVANE_MORSE_TEST_DATA "/two_beacons_ebook2cw.mp3");
 
     ASSERT_FALSE(result.error) << result.error->reason;
     ASSERT_EQ(result.beacons.size(), 2U);
@@ -91,36 +91,40 @@ TEST(AudioFileMp3, FileWithoutLengthTagIsReadWhole) {
 }
 
 TEST_F(AudioFileTest, MissingFileCannotBeOpened) {
-    const morse::AudioFileResult result = morse::decode_audio_file(file("absent.wav"));
+    const orvane::morse::AudioFileResult result =
+        orvane::morse::decode_audio_file(file("absent.wav"));
 
     ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.error->problem, morse::AudioFileProblem::CannotOpen);
+    EXPECT_EQ(result.error->problem, orvane::morse::AudioFileProblem::CannotOpen);
     EXPECT_FALSE(result.error->reason.empty());
 }
 
 TEST_F(AudioFileTest, TextFileIsNotAudio) {
     std::ofstream(file("lines.wav")) << "T1ABCDEFGH\nT1ABCDEFGH\n";
 
-    const morse::AudioFileResult result = morse::decode_audio_file(file("lines.wav"));
+    const orvane::morse::AudioFileResult result =
+        orvane::morse::decode_audio_file(file("lines.wav"));
 
     ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.error->problem, morse::AudioFileProblem::CannotOpen);
+    EXPECT_EQ(result.error->problem, orvane::morse::AudioFileProblem::CannotOpen);
 }
 
 TEST_F(AudioFileTest, FileWithoutSamplesHasNoAudio) {
-    cwgen::Recording empty;
+    orvane::cwgen::Recording empty;
     empty.sample_rate_hz = 8000;
-    cwgen::write_sound_file(file("empty.wav").string(), empty, cwgen::FileKind::Wav16);
+    orvane::cwgen::write_sound_file(file("empty.wav").string(), empty,
+                                    orvane::cwgen::FileKind::Wav16);
 
-    const morse::AudioFileResult result = morse::decode_audio_file(file("empty.wav"));
+    const orvane::morse::AudioFileResult result =
+        orvane::morse::decode_audio_file(file("empty.wav"));
 
     ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.error->problem, morse::AudioFileProblem::NoAudio);
+    EXPECT_EQ(result.error->problem, orvane::morse::AudioFileProblem::NoAudio);
 }
 
 struct CutCase {
     const char* name;
-    cwgen::FileKind kind;
+    orvane::cwgen::FileKind kind;
 };
 
 class CutShort : public AudioFileTest, public testing::WithParamInterface<CutCase> {};
@@ -128,41 +132,43 @@ class CutShort : public AudioFileTest, public testing::WithParamInterface<CutCas
 TEST_P(CutShort, IsReportedAsTruncatedWithWhatCameBefore) {
     const fs::path whole = file("whole");
     const fs::path cut = file("cut");
-    cwgen::write_sound_file(whole.string(), beacons(8000, 1), GetParam().kind);
+    orvane::cwgen::write_sound_file(whole.string(), beacons(8000, 1), GetParam().kind);
     fs::copy_file(whole, cut);
     fs::resize_file(cut, fs::file_size(whole) * 3 / 4);
 
-    const morse::AudioFileResult result = morse::decode_audio_file(cut);
+    const orvane::morse::AudioFileResult result = orvane::morse::decode_audio_file(cut);
 
     ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.error->problem, morse::AudioFileProblem::Truncated) << result.error->reason;
+    EXPECT_EQ(result.error->problem, orvane::morse::AudioFileProblem::Truncated)
+        << result.error->reason;
     EXPECT_EQ(result.beacons.size(), 1u) << "the first beacon lies wholly before the cut";
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, CutShort,
-                         testing::Values(CutCase{"Wav", cwgen::FileKind::Wav16},
-                                         CutCase{"Flac", cwgen::FileKind::Flac},
-                                         CutCase{"Ogg", cwgen::FileKind::OggVorbis}),
+                         testing::Values(CutCase{"Wav", orvane::cwgen::FileKind::Wav16},
+                                         CutCase{"Flac", orvane::cwgen::FileKind::Flac},
+                                         CutCase{"Ogg", orvane::cwgen::FileKind::OggVorbis}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(AudioFileTest, SampleRateOutsideTheRangeIsRefused) {
-    cwgen::Recording low;
+    orvane::cwgen::Recording low;
     low.sample_rate_hz = 4000;
     low.samples.assign(4000, 0.0f);
-    cwgen::write_sound_file(file("low.wav").string(), low, cwgen::FileKind::Wav16);
+    orvane::cwgen::write_sound_file(file("low.wav").string(), low, orvane::cwgen::FileKind::Wav16);
 
-    const morse::AudioFileResult result = morse::decode_audio_file(file("low.wav"));
+    const orvane::morse::AudioFileResult result = orvane::morse::decode_audio_file(file("low.wav"));
 
     ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.error->problem, morse::AudioFileProblem::UnsupportedRate);
+    EXPECT_EQ(result.error->problem, orvane::morse::AudioFileProblem::UnsupportedRate);
 }
 
 TEST_F(AudioFileTest, ReportsProgressUpToTheEnd) {
-    cwgen::write_sound_file(file("pass.wav").string(), beacons(8000, 1), cwgen::FileKind::Wav16);
+    orvane::cwgen::write_sound_file(file("pass.wav").string(), beacons(8000, 1),
+                                    orvane::cwgen::FileKind::Wav16);
     std::vector<double> seen;
 
-    const morse::AudioFileResult result =
-        morse::decode_audio_file(file("pass.wav"), [&](double share) { seen.push_back(share); });
+    const orvane::morse::AudioFileResult result = orvane::morse::decode_audio_file(
+        file("pass.wav"), [&](double share) { seen.push_back(share); });
 
     ASSERT_FALSE(result.error);
     ASSERT_GE(seen.size(), 2u);
@@ -171,17 +177,19 @@ TEST_F(AudioFileTest, ReportsProgressUpToTheEnd) {
 }
 
 TEST_F(AudioFileTest, TellsOfEachBeaconBeforeTheFileEnds) {
-    cwgen::Recipe recipe;
+    orvane::cwgen::Recipe recipe;
     recipe.tail_s = 20.0; // long enough that the first lines come out well before the end
-    const cwgen::Recording recording = cwgen::render(cwgen::random_lines(3, 4), recipe);
-    cwgen::write_sound_file(file("pass.wav").string(), recording, cwgen::FileKind::Wav16);
+    const orvane::cwgen::Recording recording =
+        orvane::cwgen::render(orvane::cwgen::random_lines(3, 4), recipe);
+    orvane::cwgen::write_sound_file(file("pass.wav").string(), recording,
+                                    orvane::cwgen::FileKind::Wav16);
     double share_read = 0.0;
     std::vector<std::string> heard;
     std::vector<double> read_when_heard;
 
-    const morse::AudioFileResult result = morse::decode_audio_file(
+    const orvane::morse::AudioFileResult result = orvane::morse::decode_audio_file(
         file("pass.wav"), [&](double share) { share_read = share; }, nullptr,
-        [&](const morse::HeardBeacon& beacon) {
+        [&](const orvane::morse::HeardBeacon& beacon) {
             heard.push_back(beacon.line);
             read_when_heard.push_back(share_read);
         });
@@ -196,14 +204,15 @@ TEST_F(AudioFileTest, TellsOfEachBeaconBeforeTheFileEnds) {
 }
 
 TEST_F(AudioFileTest, StopsWhenCancelled) {
-    cwgen::write_sound_file(file("pass.wav").string(), beacons(8000, 1), cwgen::FileKind::Wav16);
+    orvane::cwgen::write_sound_file(file("pass.wav").string(), beacons(8000, 1),
+                                    orvane::cwgen::FileKind::Wav16);
     std::atomic<bool> cancel{false};
 
-    const morse::AudioFileResult result = morse::decode_audio_file(
+    const orvane::morse::AudioFileResult result = orvane::morse::decode_audio_file(
         file("pass.wav"), [&](double share) { cancel = share > 0.2; }, &cancel);
 
     ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.error->problem, morse::AudioFileProblem::Cancelled);
+    EXPECT_EQ(result.error->problem, orvane::morse::AudioFileProblem::Cancelled);
     EXPECT_LT(result.seconds, 0.5 * beacons(8000, 1).seconds());
 }
 

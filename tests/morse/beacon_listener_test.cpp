@@ -1,6 +1,6 @@
-#include "cw_generator.hpp"
 #include "morse/beacon_listener.hpp"
-#include "recording_listener.hpp"
+#include "tests/morse/support/cw_generator.hpp"
+#include "tests/morse/support/recording_listener.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -15,25 +15,25 @@ namespace {
 struct CleanCase {
     const char* name;
     double wpm;
-    cwgen::Variant variant;
+    orvane::cwgen::Variant variant;
 };
 
 class CleanAudio : public testing::TestWithParam<CleanCase> {};
 
 TEST_P(CleanAudio, DecodesEveryLineExactlyWithItsTime) {
-    cwgen::Recipe recipe;
+    orvane::cwgen::Recipe recipe;
     recipe.wpm = GetParam().wpm;
     recipe.variant = GetParam().variant;
-    const std::vector<std::string> sent = cwgen::random_lines(3, 11);
-    const cwgen::Recording recording = cwgen::render(sent, recipe);
+    const std::vector<std::string> sent = orvane::cwgen::random_lines(3, 11);
+    const orvane::cwgen::Recording recording = orvane::cwgen::render(sent, recipe);
 
-    const std::vector<morse::HeardBeacon> heard = cwgen::listen(recording);
+    const std::vector<orvane::morse::HeardBeacon> heard = orvane::cwgen::listen(recording);
 
-    ASSERT_EQ(cwgen::lines_of(heard), sent);
+    ASSERT_EQ(orvane::cwgen::lines_of(heard), sent);
     for (std::size_t i = 0; i < heard.size(); ++i) {
         EXPECT_NEAR(heard[i].time_offset_s, recording.lines[i].start_s, 0.02);
         EXPECT_NEAR(heard[i].wpm, recipe.wpm, 0.03 * recipe.wpm);
-        for (const morse::CharGuess& guess : heard[i].chars) {
+        for (const orvane::morse::CharGuess& guess : heard[i].chars) {
             EXPECT_FALSE(guess.uncertain) << heard[i].line;
             EXPECT_NE(guess.next_best, guess.best);
         }
@@ -41,23 +41,24 @@ TEST_P(CleanAudio, DecodesEveryLineExactlyWithItsTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SpeedsAndDrift, CleanAudio,
-                         testing::Values(CleanCase{"Wpm15", 15, cwgen::Variant::Base},
-                                         CleanCase{"Wpm20", 20, cwgen::Variant::Base},
-                                         CleanCase{"Wpm25", 25, cwgen::Variant::Base},
-                                         CleanCase{"Wpm20Drift", 20, cwgen::Variant::Drift},
-                                         CleanCase{"Wpm25Fade", 25, cwgen::Variant::Fade}),
+                         testing::Values(CleanCase{"Wpm15", 15, orvane::cwgen::Variant::Base},
+                                         CleanCase{"Wpm20", 20, orvane::cwgen::Variant::Base},
+                                         CleanCase{"Wpm25", 25, orvane::cwgen::Variant::Base},
+                                         CleanCase{"Wpm20Drift", 20, orvane::cwgen::Variant::Drift},
+                                         CleanCase{"Wpm25Fade", 25, orvane::cwgen::Variant::Fade}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(BeaconListener, HearsTheSameWhateverTheBlockSize) {
-    cwgen::Recipe recipe;
+    orvane::cwgen::Recipe recipe;
     recipe.snr_db = 0.0;
-    const cwgen::Recording recording = cwgen::render(cwgen::random_lines(2, 5), recipe);
+    const orvane::cwgen::Recording recording =
+        orvane::cwgen::render(orvane::cwgen::random_lines(2, 5), recipe);
 
-    const std::vector<morse::HeardBeacon> small = cwgen::listen(recording, 37);
-    const std::vector<morse::HeardBeacon> large = cwgen::listen(recording, 1 << 20);
+    const std::vector<orvane::morse::HeardBeacon> small = orvane::cwgen::listen(recording, 37);
+    const std::vector<orvane::morse::HeardBeacon> large = orvane::cwgen::listen(recording, 1 << 20);
 
     ASSERT_EQ(small.size(), 2u);
-    ASSERT_EQ(cwgen::lines_of(small), cwgen::lines_of(large));
+    ASSERT_EQ(orvane::cwgen::lines_of(small), orvane::cwgen::lines_of(large));
     for (std::size_t i = 0; i < small.size(); ++i) {
         EXPECT_DOUBLE_EQ(small[i].time_offset_s, large[i].time_offset_s);
     }
@@ -74,28 +75,28 @@ class LiveListening : public testing::TestWithParam<LiveCase> {};
 // Listening live, a beacon must come out while the stream still runs, soon after its word gap,
 // not only when the stream ends or the long stretch behind it is complete.
 TEST_P(LiveListening, ReleasesEachBeaconBeforeTheStreamEnds) {
-    cwgen::Recipe recipe;
+    orvane::cwgen::Recipe recipe;
     recipe.snr_db = -3.0;
     recipe.wpm = GetParam().wpm;
     recipe.lead_s = 10.0;
     recipe.tail_s = 10.0;
-    const std::vector<std::string> sent = cwgen::random_lines(GetParam().beacons, 17);
-    const cwgen::Recording recording = cwgen::render(sent, recipe);
-    morse::BeaconListener listener(recording.sample_rate_hz);
+    const std::vector<std::string> sent = orvane::cwgen::random_lines(GetParam().beacons, 17);
+    const orvane::cwgen::Recording recording = orvane::cwgen::render(sent, recipe);
+    orvane::morse::BeaconListener listener(recording.sample_rate_hz);
     // Sound-card blocks of 20 ms, the beacons taken after each.
     const std::size_t block = 160;
-    std::vector<morse::HeardBeacon> heard;
+    std::vector<orvane::morse::HeardBeacon> heard;
     std::vector<double> heard_at;
     for (std::size_t at = 0; at < recording.samples.size(); at += block) {
         listener.push(std::span<const float>(recording.samples)
                           .subspan(at, std::min(block, recording.samples.size() - at)));
-        for (morse::HeardBeacon& beacon : listener.take_beacons()) {
+        for (orvane::morse::HeardBeacon& beacon : listener.take_beacons()) {
             heard.push_back(std::move(beacon));
             heard_at.push_back(listener.seconds_heard());
         }
     }
 
-    ASSERT_EQ(cwgen::lines_of(heard), sent);
+    ASSERT_EQ(orvane::cwgen::lines_of(heard), sent);
     // Each beacon comes out before the next one is half over: the word gap settles it.
     for (std::size_t i = 0; i + 1 < heard.size(); ++i) {
         EXPECT_LT(heard_at[i],
@@ -114,35 +115,39 @@ INSTANTIATE_TEST_SUITE_P(Speeds, LiveListening,
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(BeaconListener, DecodesThroughModerateNoise) {
-    cwgen::Recipe recipe;
+    orvane::cwgen::Recipe recipe;
     recipe.snr_db = -3.0;
-    const std::vector<std::string> sent = cwgen::random_lines(4, 21);
+    const std::vector<std::string> sent = orvane::cwgen::random_lines(4, 21);
 
-    EXPECT_EQ(cwgen::lines_of(cwgen::listen(cwgen::render(sent, recipe))), sent);
+    EXPECT_EQ(orvane::cwgen::lines_of(orvane::cwgen::listen(orvane::cwgen::render(sent, recipe))),
+              sent);
 }
 
 TEST(BeaconListener, FindsBeaconsBetweenLongSilences) {
-    cwgen::Recipe recipe;
+    orvane::cwgen::Recipe recipe;
     recipe.snr_db = 3.0;
     recipe.lead_s = 40.0;
     recipe.tail_s = 30.0;
-    const std::vector<std::string> sent = cwgen::random_lines(1, 8);
+    const std::vector<std::string> sent = orvane::cwgen::random_lines(1, 8);
 
-    EXPECT_EQ(cwgen::lines_of(cwgen::listen(cwgen::render(sent, recipe))), sent);
+    EXPECT_EQ(orvane::cwgen::lines_of(orvane::cwgen::listen(orvane::cwgen::render(sent, recipe))),
+              sent);
 }
 
 TEST(BeaconListener, FlagsTheCharactersItGetsWrong) {
-    cwgen::Recipe recipe;
+    orvane::cwgen::Recipe recipe;
     recipe.snr_db = -11.0;
-    const cwgen::Recording recording = cwgen::render(cwgen::random_lines(12, 4), recipe);
+    const orvane::cwgen::Recording recording =
+        orvane::cwgen::render(orvane::cwgen::random_lines(12, 4), recipe);
 
     int wrong = 0;
     int wrong_flagged = 0;
-    for (const morse::HeardBeacon& beacon : cwgen::listen(recording)) {
-        const auto sent = std::find_if(
-            recording.lines.begin(), recording.lines.end(), [&](const cwgen::PlacedLine& line) {
-                return std::abs(line.start_s - beacon.time_offset_s) < 0.5;
-            });
+    for (const orvane::morse::HeardBeacon& beacon : orvane::cwgen::listen(recording)) {
+        const auto sent =
+            std::find_if(recording.lines.begin(), recording.lines.end(),
+                         [&](const orvane::cwgen::PlacedLine& line) {
+                             return std::abs(line.start_s - beacon.time_offset_s) < 0.5;
+                         });
         ASSERT_NE(sent, recording.lines.end()) << "a line where none was sent: " << beacon.line;
         for (std::size_t i = 0; i < beacon.chars.size(); ++i) {
             EXPECT_EQ(beacon.chars[i].best, beacon.line[i]);
@@ -164,11 +169,11 @@ struct NoiseCase {
 class NoBeacon : public testing::TestWithParam<NoiseCase> {};
 
 TEST_P(NoBeacon, GivesNoLine) {
-    cwgen::Recipe recipe;
+    orvane::cwgen::Recipe recipe;
     recipe.snr_db = GetParam().snr_db;
     recipe.seed = 77;
 
-    EXPECT_TRUE(cwgen::listen(cwgen::render_noise(90.0, recipe)).empty());
+    EXPECT_TRUE(orvane::cwgen::listen(orvane::cwgen::render_noise(90.0, recipe)).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(NoiseAndSilence, NoBeacon,
@@ -176,37 +181,37 @@ INSTANTIATE_TEST_SUITE_P(NoiseAndSilence, NoBeacon,
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(BeaconListener, KeyingOfOtherTextGivesNoLine) {
-    cwgen::Recipe recipe;
+    orvane::cwgen::Recipe recipe;
     recipe.snr_db = 6.0;
-    std::vector<std::string> groups = cwgen::random_lines(6, 13);
+    std::vector<std::string> groups = orvane::cwgen::random_lines(6, 13);
     const std::string prefixes = "K7C4Q9";
     for (std::size_t i = 0; i < groups.size(); ++i) {
         groups[i][0] = prefixes[i];
         groups[i][1] = prefixes[(i + 1) % prefixes.size()];
     }
 
-    EXPECT_EQ(cwgen::lines_of(cwgen::listen(cwgen::render(groups, recipe))),
+    EXPECT_EQ(orvane::cwgen::lines_of(orvane::cwgen::listen(orvane::cwgen::render(groups, recipe))),
               std::vector<std::string>{});
 }
 
 TEST(BeaconListener, ReportsToneSpeedAndLevel) {
-    cwgen::Recipe recipe;
+    orvane::cwgen::Recipe recipe;
     recipe.snr_db = 0.0;
     recipe.wpm = 22.0;
     recipe.tone_hz = 1850.0;
-    morse::BeaconListener listener(recipe.sample_rate_hz);
-    listener.push(cwgen::render(cwgen::random_lines(2, 3), recipe).samples);
+    orvane::morse::BeaconListener listener(recipe.sample_rate_hz);
+    listener.push(orvane::cwgen::render(orvane::cwgen::random_lines(2, 3), recipe).samples);
     listener.finish();
 
-    const morse::ListenerStatus status = listener.status();
+    const orvane::morse::ListenerStatus status = listener.status();
     EXPECT_NEAR(status.tone_hz, 1850.0, 3.0);
     EXPECT_NEAR(status.wpm, 22.0, 0.5);
     EXPECT_NEAR(status.signal_db, 0.0, 2.0);
 }
 
 TEST(BeaconListener, RejectsSampleRatesOutsideItsRange) {
-    EXPECT_THROW(morse::BeaconListener(4000.0), std::invalid_argument);
-    EXPECT_THROW(morse::BeaconListener(192000.0), std::invalid_argument);
+    EXPECT_THROW(orvane::morse::BeaconListener(4000.0), std::invalid_argument);
+    EXPECT_THROW(orvane::morse::BeaconListener(192000.0), std::invalid_argument);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "cli_run.hpp"
-#include "cw_generator.hpp"
-#include "decode_cli.hpp"
+#include "app/decode_cli.hpp"
+#include "tests/app/cli_run.hpp"
+#include "tests/morse/support/cw_generator.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -24,8 +24,10 @@ protected:
                   ("orvane_cli_audio_" +
                    std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::create_directories(folder_);
-        recording_ = cwgen::render(cwgen::random_lines(2, 31), cwgen::Recipe{});
-        cwgen::write_sound_file(pass().string(), recording_, cwgen::FileKind::OggVorbis);
+        recording_ =
+            orvane::cwgen::render(orvane::cwgen::random_lines(2, 31), orvane::cwgen::Recipe{});
+        orvane::cwgen::write_sound_file(pass().string(), recording_,
+                                        orvane::cwgen::FileKind::OggVorbis);
     }
     void TearDown() override { fs::remove_all(folder_); }
 
@@ -37,7 +39,7 @@ protected:
 
 private:
     fs::path folder_;
-    cwgen::Recording recording_;
+    orvane::cwgen::Recording recording_;
 };
 
 TEST_F(CliAudio, PrintsTheLinesHeardReadyToDecode) {

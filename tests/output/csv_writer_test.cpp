@@ -1,6 +1,6 @@
-#include "beacon_decoder.hpp"
-#include "csv_writer.hpp"
-#include "file_size_limit.hpp"
+#include "decoding/beacon_decoder.hpp"
+#include "output/csv_writer.hpp"
+#include "tests/output/file_size_limit.hpp"
 
 #include <QDir>
 #include <QFile>

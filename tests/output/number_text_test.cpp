@@ -1,4 +1,4 @@
-#include "number_text.hpp"
+#include "output/number_text.hpp"
 
 #include <QLocale>
 #include <gtest/gtest.h>

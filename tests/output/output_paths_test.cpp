@@ -1,4 +1,4 @@
-#include "output_paths.hpp"
+#include "output/output_paths.hpp"
 
 #include <QCoreApplication>
 #include <QDir>

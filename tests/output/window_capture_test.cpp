@@ -1,6 +1,6 @@
-#include "file_size_limit.hpp"
-#include "palette_png.hpp"
-#include "window_capture.hpp"
+#include "output/palette_png.hpp"
+#include "output/window_capture.hpp"
+#include "tests/output/file_size_limit.hpp"
 
 #include <QDir>
 #include <QFile>

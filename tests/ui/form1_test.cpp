@@ -1,12 +1,12 @@
 // Drives the real main window headless: decoding on every edit, the frame browser, the chart,
 // the menu, the Info window, file loading, recordings heard and what a screen reader is told.
-#include "chart_model.hpp"
-#include "cw_generator.hpp"
-#include "form1.hpp"
-#include "form2.hpp"
-#include "message_box_catcher.hpp"
 #include "morse/audio_file.hpp"
-#include "telemetry_chart.hpp"
+#include "tests/morse/support/cw_generator.hpp"
+#include "tests/ui/message_box_catcher.hpp"
+#include "ui/chart_model.hpp"
+#include "ui/form1.hpp"
+#include "ui/form2.hpp"
+#include "ui/telemetry_chart.hpp"
 
 #include <QAccessible>
 #include <QAction>
@@ -81,24 +81,25 @@ struct Recording {
 };
 Recording write_recording(const QTemporaryDir& folder, int lines, std::uint32_t seed,
                           std::optional<double> snr_db = std::nullopt) {
-    cwgen::Recipe recipe;
+    orvane::cwgen::Recipe recipe;
     recipe.snr_db = snr_db;
     recipe.seed = seed;
     // Audio after the last beacon, so that lines come out while the file is still read.
     recipe.tail_s = 20.0;
-    const cwgen::Recording audio = cwgen::render(cwgen::random_lines(lines, seed), recipe);
+    const orvane::cwgen::Recording audio =
+        orvane::cwgen::render(orvane::cwgen::random_lines(lines, seed), recipe);
     Recording recording{folder.filePath(QStringLiteral("pass%1.wav").arg(seed)), {}};
-    cwgen::write_sound_file(QFile::encodeName(recording.path).toStdString(), audio,
-                            cwgen::FileKind::Wav16);
-    for (const cwgen::PlacedLine& placed : audio.lines) {
+    orvane::cwgen::write_sound_file(QFile::encodeName(recording.path).toStdString(), audio,
+                                    orvane::cwgen::FileKind::Wav16);
+    for (const orvane::cwgen::PlacedLine& placed : audio.lines) {
         recording.lines << QString::fromStdString(placed.line);
     }
     return recording;
 }
 
 /// A heard beacon whose characters at `unsure` positions are flagged.
-morse::HeardBeacon heard(const std::string& line, std::initializer_list<int> unsure = {}) {
-    morse::HeardBeacon beacon;
+orvane::morse::HeardBeacon heard(const std::string& line, std::initializer_list<int> unsure = {}) {
+    orvane::morse::HeardBeacon beacon;
     beacon.line = line;
     for (std::size_t i = 0; i < line.size(); ++i) {
         beacon.chars[i] = {line[i], '?', 0.99, false};
@@ -717,11 +718,11 @@ private slots:
     void unsure_characters_of_a_noisy_recording_carry_the_mark() {
         QTemporaryDir dir;
         const Recording recording = write_recording(dir, 8, 3, -11.0);
-        const morse::AudioFileResult expected =
-            morse::decode_audio_file(QFile::encodeName(recording.path).toStdString());
+        const orvane::morse::AudioFileResult expected =
+            orvane::morse::decode_audio_file(QFile::encodeName(recording.path).toStdString());
         QStringList unsure;
-        for (const morse::HeardBeacon& beacon : expected.beacons) {
-            for (const morse::CharGuess& guess : beacon.chars) {
+        for (const orvane::morse::HeardBeacon& beacon : expected.beacons) {
+            for (const orvane::morse::CharGuess& guess : beacon.chars) {
                 if (guess.uncertain) {
                     unsure << QString(QChar::fromLatin1(guess.best));
                 }

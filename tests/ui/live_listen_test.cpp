@@ -1,9 +1,9 @@
 // Listen, end to end: a sound server of the test's own with a virtual device, a generated pass
 // played into it, and the device taken away while the window listens. Skipped with the reason
 // when the sound server cannot be started here.
-#include "cw_generator.hpp"
-#include "form1.hpp"
-#include "message_box_catcher.hpp"
+#include "tests/morse/support/cw_generator.hpp"
+#include "tests/ui/message_box_catcher.hpp"
+#include "ui/form1.hpp"
 
 #include <QAccessible>
 #include <QAction>
@@ -172,14 +172,15 @@ private slots:
     void cleanupTestCase() { server.stop(); }
 
     void a_pass_played_into_the_input_is_heard_as_it_plays() {
-        cwgen::Recipe recipe;
+        orvane::cwgen::Recipe recipe;
         recipe.wpm = 25.0;
         recipe.lead_s = 1.0;
         recipe.tail_s = 2.0;
-        const cwgen::Recording pass = cwgen::render(cwgen::random_lines(2, 41), recipe);
+        const orvane::cwgen::Recording pass =
+            orvane::cwgen::render(orvane::cwgen::random_lines(2, 41), recipe);
         const QString path = program_folder.filePath(QStringLiteral("pass.wav"));
-        cwgen::write_sound_file(QFile::encodeName(path).toStdString(), pass,
-                                cwgen::FileKind::Wav16);
+        orvane::cwgen::write_sound_file(QFile::encodeName(path).toStdString(), pass,
+                                        orvane::cwgen::FileKind::Wav16);
         Text2->setPlainText(QStringLiteral("T1KCAJXA05\n"));
 
         QVERIFY(choose_input(QStringLiteral("Orvane_Air")));

@@ -1,12 +1,12 @@
 // The window's logic without a window: input text, frame browser, chart model, layout rules,
 // start-up check and file reading.
-#include "beacon_decoder.hpp"
-#include "beacon_text.hpp"
-#include "chart_model.hpp"
-#include "display_check.hpp"
-#include "form1_layout.hpp"
-#include "frame_browser.hpp"
-#include "text_file.hpp"
+#include "decoding/beacon_decoder.hpp"
+#include "ui/beacon_text.hpp"
+#include "ui/chart_model.hpp"
+#include "ui/display_check.hpp"
+#include "ui/form1_layout.hpp"
+#include "ui/frame_browser.hpp"
+#include "ui/text_file.hpp"
 
 #include <QFile>
 #include <QMimeData>

@@ -1,4 +1,4 @@
-#include "cw_generator.hpp"
+#include "tests/morse/support/cw_generator.hpp"
 
 #include "morse/morse_alphabet.hpp"
 
@@ -7,7 +7,7 @@
 #include <numbers>
 #include <stdexcept>
 
-namespace cwgen {
+namespace orvane::cwgen {
 
 namespace {
 
@@ -24,18 +24,20 @@ std::vector<Mark> keying(const std::vector<std::string>& lines, double unit, dou
     for (const std::string& line : lines) {
         placed.push_back({line, t});
         for (std::size_t c = 0; c < line.size(); ++c) {
-            const int index = morse::symbol_index(line[c]);
+            const int index = orvane::morse::symbol_index(line[c]);
             if (index < 0) {
                 throw std::invalid_argument("no Morse code for '" + std::string(1, line[c]) + "'");
             }
-            for (const char element : morse::Alphabet[static_cast<std::size_t>(index)].pattern) {
-                const double length = (element == '-' ? morse::DashUnits : morse::DotUnits) * unit;
+            for (const char element :
+                 orvane::morse::Alphabet[static_cast<std::size_t>(index)].pattern) {
+                const double length =
+                    (element == '-' ? orvane::morse::DashUnits : orvane::morse::DotUnits) * unit;
                 marks.push_back({t, t + length});
-                t += length + morse::ElementGapUnits * unit;
+                t += length + orvane::morse::ElementGapUnits * unit;
             }
-            t += (morse::CharacterGapUnits - morse::ElementGapUnits) * unit;
+            t += (orvane::morse::CharacterGapUnits - orvane::morse::ElementGapUnits) * unit;
         }
-        t += (morse::WordGapUnits - morse::CharacterGapUnits) * unit;
+        t += (orvane::morse::WordGapUnits - orvane::morse::CharacterGapUnits) * unit;
     }
     return marks;
 }
@@ -126,10 +128,10 @@ Recording finish(std::vector<double> mono, const Recipe& recipe, std::vector<Pla
 } // namespace
 
 std::string random_line(std::mt19937& rng) {
-    std::uniform_int_distribution<int> pick(0, morse::SymbolCount - 1);
+    std::uniform_int_distribution<int> pick(0, orvane::morse::SymbolCount - 1);
     std::string line = "T1";
     while (line.size() < 10) {
-        line.push_back(morse::Alphabet[static_cast<std::size_t>(pick(rng))].letter);
+        line.push_back(orvane::morse::Alphabet[static_cast<std::size_t>(pick(rng))].letter);
     }
     return line;
 }
@@ -212,4 +214,4 @@ Recording render_noise(double seconds, const Recipe& recipe) {
     return finish(std::vector<double>(count, 0.0), recipe, {});
 }
 
-} // namespace cwgen
+} // namespace orvane::cwgen

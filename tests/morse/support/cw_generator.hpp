@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace cwgen {
+namespace orvane::cwgen {
 
 /// How the tone behaves over the recording.
 enum class Variant {
@@ -74,4 +74,4 @@ enum class FileKind { Wav16, WavFloat, Flac, OggVorbis };
 /// Writes `recording` with libsndfile; throws std::runtime_error when that fails.
 void write_sound_file(const std::string& path, const Recording& recording, FileKind kind);
 
-} // namespace cwgen
+} // namespace orvane::cwgen

@@ -1,13 +1,14 @@
-#include "recording_listener.hpp"
+#include "tests/morse/support/recording_listener.hpp"
 
 #include "morse/beacon_listener.hpp"
 
 #include <algorithm>
 
-namespace cwgen {
+namespace orvane::cwgen {
 
-std::vector<morse::HeardBeacon> listen(const Recording& recording, std::size_t block_frames) {
-    morse::BeaconListener listener(recording.sample_rate_hz);
+std::vector<orvane::morse::HeardBeacon> listen(const Recording& recording,
+                                               std::size_t block_frames) {
+    orvane::morse::BeaconListener listener(recording.sample_rate_hz);
     const auto channels = static_cast<std::size_t>(recording.channels);
     const std::size_t frames = recording.samples.size() / channels;
     for (std::size_t at = 0; at < frames; at += block_frames) {
@@ -18,13 +19,13 @@ std::vector<morse::HeardBeacon> listen(const Recording& recording, std::size_t b
     return listener.take_beacons();
 }
 
-std::vector<std::string> lines_of(const std::vector<morse::HeardBeacon>& heard) {
+std::vector<std::string> lines_of(const std::vector<orvane::morse::HeardBeacon>& heard) {
     std::vector<std::string> lines;
     lines.reserve(heard.size());
-    for (const morse::HeardBeacon& beacon : heard) {
+    for (const orvane::morse::HeardBeacon& beacon : heard) {
         lines.push_back(beacon.line);
     }
     return lines;
 }
 
-} // namespace cwgen
+} // namespace orvane::cwgen

@@ -1,9 +1,9 @@
-#include "cw_generator.hpp"
+#include "tests/morse/support/cw_generator.hpp"
 
 #include <sndfile.h>
 #include <stdexcept>
 
-namespace cwgen {
+namespace orvane::cwgen {
 
 void write_sound_file(const std::string& path, const Recording& recording, FileKind kind) {
     SF_INFO info{};
@@ -38,4 +38,4 @@ void write_sound_file(const std::string& path, const Recording& recording, FileK
     }
 }
 
-} // namespace cwgen
+} // namespace orvane::cwgen

@@ -14,7 +14,7 @@
 class QAudioSource;
 class QIODevice;
 
-namespace orvane::ui {
+namespace orvane::listening {
 
 class StreamDecoder;
 
@@ -66,4 +66,4 @@ private:
     StreamDecoder* decoder_ = nullptr;
 };
 
-} // namespace orvane::ui
+} // namespace orvane::listening

@@ -1,9 +1,9 @@
-#include "audio_samples.hpp"
+#include "listening/audio_samples.hpp"
 
 #include <cstdint>
 #include <cstring>
 
-namespace orvane::ui {
+namespace orvane::listening {
 
 namespace {
 
@@ -64,4 +64,4 @@ std::vector<float> to_float_samples(QByteArrayView bytes, const QAudioFormat& fo
     return samples;
 }
 
-} // namespace orvane::ui
+} // namespace orvane::listening

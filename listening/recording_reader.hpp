@@ -9,7 +9,7 @@
 #include <optional>
 #include <thread>
 
-namespace orvane::ui {
+namespace orvane::listening {
 
 /// How reading a recording ended.
 struct RecordingOutcome {
@@ -47,7 +47,7 @@ signals:
     /// A beacon line was heard.
     void beacon_heard(const morse::HeardBeacon& beacon);
     /// The reading ended; after this signal, start() may be called again.
-    void finished(const orvane::ui::RecordingOutcome& outcome);
+    void finished(const orvane::listening::RecordingOutcome& outcome);
 
 private:
     void stop_worker();
@@ -57,4 +57,4 @@ private:
     std::thread worker_;
 };
 
-} // namespace orvane::ui
+} // namespace orvane::listening

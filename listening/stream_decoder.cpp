@@ -1,6 +1,6 @@
-#include "stream_decoder.hpp"
+#include "listening/stream_decoder.hpp"
 
-#include "audio_samples.hpp"
+#include "listening/audio_samples.hpp"
 #include "morse/beacon_listener.hpp"
 
 #include <QIODevice>
@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace orvane::ui {
+namespace orvane::listening {
 
 namespace {
 
@@ -141,4 +141,4 @@ void StreamDecoder::run(double sample_rate_hz) {
         this, [this] { emit finished(); }, Qt::QueuedConnection);
 }
 
-} // namespace orvane::ui
+} // namespace orvane::listening

@@ -1,8 +1,8 @@
 // The stream decoder behind Listen, fed without a sound card: raw sample bytes in the formats a
 // sound card delivers, in blocks of any size, and a stop in the middle of the stream.
-#include "audio_samples.hpp"
-#include "cw_generator.hpp"
-#include "stream_decoder.hpp"
+#include "listening/audio_samples.hpp"
+#include "listening/stream_decoder.hpp"
+#include "tests/morse/support/cw_generator.hpp"
 
 #include <QBuffer>
 #include <QSignalSpy>
@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-using orvane::ui::StreamDecoder;
+using orvane::listening::StreamDecoder;
 
 namespace {
 
@@ -28,7 +28,7 @@ template <typename Sample> void append_sample(QByteArray& bytes, Sample value) {
 }
 
 /// `recording` as a sound card in `format` would deliver it.
-QByteArray raw_bytes(const cwgen::Recording& recording, QAudioFormat::SampleFormat sample) {
+QByteArray raw_bytes(const orvane::cwgen::Recording& recording, QAudioFormat::SampleFormat sample) {
     QByteArray bytes;
     for (const float value : recording.samples) {
         switch (sample) {
@@ -52,20 +52,20 @@ QByteArray raw_bytes(const cwgen::Recording& recording, QAudioFormat::SampleForm
 QStringList lines_of(const QSignalSpy& heard) {
     QStringList lines;
     for (const QList<QVariant>& signal : heard) {
-        lines << QString::fromStdString(signal.front().value<morse::HeardBeacon>().line);
+        lines << QString::fromStdString(signal.front().value<orvane::morse::HeardBeacon>().line);
     }
     return lines;
 }
 
 } // namespace
 
-Q_DECLARE_METATYPE(morse::HeardBeacon)
+Q_DECLARE_METATYPE(orvane::morse::HeardBeacon)
 
 class HeardAudioTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { qRegisterMetaType<morse::HeardBeacon>(); }
+    void initTestCase() { qRegisterMetaType<orvane::morse::HeardBeacon>(); }
 
     void samples_of_every_format_come_out_at_full_scale_data() {
         QTest::addColumn<int>("format");
@@ -92,13 +92,13 @@ private slots:
         QFETCH(QList<float>, expected);
         const QAudioFormat mono =
             audio_format(8000, 1, static_cast<QAudioFormat::SampleFormat>(format));
-        const std::vector<float> samples = orvane::ui::to_float_samples(bytes, mono);
+        const std::vector<float> samples = orvane::listening::to_float_samples(bytes, mono);
         QCOMPARE(QList<float>(samples.begin(), samples.end()), expected);
         // In stereo the second sample is half a frame: it waits for the rest.
         const QAudioFormat stereo =
             audio_format(8000, 2, static_cast<QAudioFormat::SampleFormat>(format));
-        QCOMPARE(orvane::ui::to_float_samples(bytes.chopped(1), stereo).size(), 0u);
-        QCOMPARE(orvane::ui::whole_frame_bytes(bytes.size() - 1, stereo), 0);
+        QCOMPARE(orvane::listening::to_float_samples(bytes.chopped(1), stereo).size(), 0u);
+        QCOMPARE(orvane::listening::whole_frame_bytes(bytes.size() - 1, stereo), 0);
     }
 
     void a_stream_is_heard_whatever_its_format_and_blocks_data() {
@@ -118,10 +118,11 @@ private slots:
         QFETCH(int, format);
         QFETCH(int, block);
         const auto sample = static_cast<QAudioFormat::SampleFormat>(format);
-        cwgen::Recipe recipe;
+        orvane::cwgen::Recipe recipe;
         recipe.sample_rate_hz = rate;
         recipe.channels = channels;
-        const cwgen::Recording recording = cwgen::render(cwgen::random_lines(2, 31), recipe);
+        const orvane::cwgen::Recording recording =
+            orvane::cwgen::render(orvane::cwgen::random_lines(2, 31), recipe);
         QBuffer device;
         device.setData(raw_bytes(recording, sample));
         QVERIFY(device.open(QIODevice::ReadOnly));
@@ -139,7 +140,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
         QCOMPARE(lines_of(heard), (QStringList{QString::fromStdString(recording.lines[0].line),
                                                QString::fromStdString(recording.lines[1].line)}));
-        const morse::ListenerStatus status = decoder.status();
+        const orvane::morse::ListenerStatus status = decoder.status();
         QVERIFY(std::abs(status.tone_hz - 700.0) < 20.0);
         QVERIFY(std::abs(status.wpm - 20.0) < 2.0);
         // Pushes after the end are ignored.
@@ -156,8 +157,9 @@ private slots:
     }
 
     void a_decoder_dropped_mid_stream_stops_at_once_and_signals_nothing() {
-        cwgen::Recipe recipe;
-        const cwgen::Recording recording = cwgen::render(cwgen::random_lines(4, 32), recipe);
+        orvane::cwgen::Recipe recipe;
+        const orvane::cwgen::Recording recording =
+            orvane::cwgen::render(orvane::cwgen::random_lines(4, 32), recipe);
         QSignalSpy* heard = nullptr;
         {
             auto decoder =

@@ -14,7 +14,7 @@
 
 class QIODevice;
 
-namespace orvane::ui {
+namespace orvane::listening {
 
 /// Hears beacons in a live stream of raw audio, on a worker thread of its own.
 ///
@@ -82,4 +82,4 @@ private:
     std::thread worker_;
 };
 
-} // namespace orvane::ui
+} // namespace orvane::listening

@@ -1,10 +1,10 @@
-#include "recording_reader.hpp"
+#include "listening/recording_reader.hpp"
 
 #include <QFile>
 #include <filesystem>
 #include <utility>
 
-namespace orvane::ui {
+namespace orvane::listening {
 
 RecordingReader::RecordingReader(QObject* parent) : QObject(parent) {}
 
@@ -61,4 +61,4 @@ void RecordingReader::stop_worker() {
     }
 }
 
-} // namespace orvane::ui
+} // namespace orvane::listening

@@ -1,11 +1,11 @@
-#include "live_input.hpp"
+#include "listening/live_input.hpp"
 
-#include "stream_decoder.hpp"
+#include "listening/stream_decoder.hpp"
 
 #include <QAudioSource>
 #include <stdexcept>
 
-namespace orvane::ui {
+namespace orvane::listening {
 
 namespace {
 
@@ -135,4 +135,4 @@ void LiveInput::fail(const QString& reason) {
     emit lost(reason);
 }
 
-} // namespace orvane::ui
+} // namespace orvane::listening

@@ -4,7 +4,7 @@
 #include <QByteArrayView>
 #include <vector>
 
-namespace orvane::ui {
+namespace orvane::listening {
 
 /// True when audio in `format` can be turned into samples for the Morse decoder.
 bool readable_sample_format(const QAudioFormat& format);
@@ -16,4 +16,4 @@ std::vector<float> to_float_samples(QByteArrayView bytes, const QAudioFormat& fo
 /// How many bytes at the start of a block of `size` bytes make whole frames.
 qsizetype whole_frame_bytes(qsizetype size, const QAudioFormat& format);
 
-} // namespace orvane::ui
+} // namespace orvane::listening
