@@ -22,6 +22,9 @@ constexpr std::string_view UnknownCode = ": unknown code ";
 constexpr std::string_view UptimeLabel = "Safe Mode Uptime: ";
 constexpr std::string_view UptimeUnit = " min";
 constexpr std::size_t FrameTextCapacity = 384;
+/// Shown for a broken byte sequence and for NUL, neither of which can be shown as it is.
+constexpr std::string_view ReplacementChar = "\xEF\xBF\xBD";
+static_assert(ReplacementChar.size() <= MaxFrameBytes / FrameLength);
 
 /// The longest line a table can give, an unknown four-byte character included.
 template <std::size_t N> constexpr std::size_t longest_line(const codes::CodeTable<N>& table) {
@@ -71,7 +74,10 @@ bool normalise_frame(std::string_view line, NormalisedLine& out) {
             return false;
         }
         const std::size_t start = out.size;
-        if (c.size == 1) {
+        if (c.code == utf8::Invalid || c.code == U'\0') {
+            std::memcpy(out.bytes.data() + start, ReplacementChar.data(), ReplacementChar.size());
+            c.size = ReplacementChar.size();
+        } else if (c.size == 1) {
             out.bytes[start] = static_cast<char>(c.code);
         } else {
             std::memcpy(out.bytes.data() + start, line.data() + c.offset, c.size);
@@ -182,6 +188,18 @@ void write_frame(const NormalisedLine& line, TLM_Record& record) {
     record.Text.assign(text.view());
 }
 
+/// The number of CR LF lines in `text` with at least `FrameLength` bytes.
+std::size_t long_lines(std::string_view text) {
+    std::size_t count = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find(CRLF, start), text.size());
+        count += end - start >= FrameLength ? 1 : 0;
+        start = end + CRLF.size();
+    }
+    return count;
+}
+
 } // namespace
 
 DecodeOutcome Decode_Beacon(std::string_view text, TLM_Table& table) {
@@ -189,10 +207,11 @@ DecodeOutcome Decode_Beacon(std::string_view text, TLM_Table& table) {
     bool changed = false;
     table.reset();
 
-    // Every line may be a frame; counting them first spares moving the records while they grow.
-    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-    if (lines > static_cast<std::size_t>(table.filled_slots())) {
-        table.reserve(lines);
+    // Counting the lines long enough to be a frame spares moving the records while they grow,
+    // and a text of mostly short or empty lines reserves nothing for them.
+    const std::size_t candidates = long_lines(text);
+    if (candidates > static_cast<std::size_t>(table.filled_slots())) {
+        table.reserve(candidates);
     }
 
     NormalisedLine line;

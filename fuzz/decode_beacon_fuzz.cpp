@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -36,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(record.Text.rfind("CW beacon: T1", 0) == 0);
         // Seven lines, more only where removing a space joined a CR and an LF inside the line.
         check(count_lines(record.Text) >= 7);
+        check(record.Text.find('\0') == std::string::npos);
         check(record.Text.size() >= 2 && record.Text.substr(record.Text.size() - 2) == "\r\n");
         const double uptime = record.value(orvane::Quantity::Uptime);
         check(uptime >= 0 && uptime <= 1295);

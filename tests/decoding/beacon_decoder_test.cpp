@@ -1,8 +1,10 @@
 #include "tests/decoding/decode_helpers.hpp"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace orvane::test {
@@ -124,6 +126,70 @@ TEST(DecodeBeacon, ArbitraryBytesDecodeWithoutCrash) {
     Decode_Beacon(bytes, table);
     EXPECT_EQ(table.FrameCount(), 4); // each broken sequence is one character: T1 + 8
     EXPECT_EQ(lines_of(table.slot(1).Text).at(6), "Safe Mode Uptime: 0 min");
+}
+
+struct UnshowableCase {
+    const char* name;
+    std::string line;
+};
+
+void PrintTo(const UnshowableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnshowableCharacter : public ::testing::TestWithParam<UnshowableCase> {};
+
+// A byte that is not UTF-8, or a NUL, would end the printed text or garble the terminal.
+TEST_P(UnshowableCharacter, ShowsAsReplacementCharacter) {
+    const TLM_Record record = decode_one(GetParam().line);
+    const std::vector<std::string> lines = lines_of(record.Text);
+    EXPECT_EQ(lines.at(0), "CW beacon: T1\xEF\xBF\xBD"
+                           "CAJXA05");
+    EXPECT_EQ(lines.at(1), "Battery Voltage: unknown code \xEF\xBF\xBD");
+    EXPECT_EQ(record.Text.find('\0'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, UnshowableCharacter,
+                         ::testing::Values(UnshowableCase{"LoneByte", "T1\xff"
+                                                                      "CAJXA05"},
+                                           UnshowableCase{"TruncatedSequence", "T1\xe2\x82"
+                                                                               "CAJXA05"},
+                                           UnshowableCase{"Nul", std::string("T1\0CAJXA05", 10)}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSpaceCanBeLimited = false; // the sanitizer reserves terabytes of shadow
+#else
+constexpr bool AddressSpaceCanBeLimited = true;
+#endif
+
+/// Limits this process's address space to what it uses now and `extra_bytes` more.
+void limit_address_space(rlim_t extra_bytes) {
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    const rlimit limit{pages * 4096 + extra_bytes, RLIM_INFINITY};
+    setrlimit(RLIMIT_AS, &limit);
+}
+
+TEST(DecodeBeaconDeathTest, ManyEmptyLinesReserveNoRecords) {
+    if (!AddressSpaceCanBeLimited) {
+        GTEST_SKIP() << "address space limits do not work under AddressSanitizer";
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            limit_address_space(512ULL << 20U);
+            std::string text;
+            for (int i = 0; i < 20'000'000; ++i) { // a record for each would take 5 GB
+                text += "\r\n";
+            }
+            text += "T1KCAJXA05";
+            TLM_Table table;
+            Decode_Beacon(text, table);
+            std::exit(table.FrameCount() == 1 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(DecodeBeacon, UptimeBelongsToItsFrame) {
