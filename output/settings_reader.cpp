@@ -7,6 +7,7 @@
 #include <QStringConverter>
 #include <QStringDecoder>
 #include <optional>
+#include <utility>
 
 namespace orvane::output {
 
@@ -39,10 +40,34 @@ std::optional<QString> settings_text(const QByteArray& content) {
     return text;
 }
 
+bool is_yes(QStringView value) {
+    return value.compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0;
+}
+
+/// The field a sharing key with a text value goes into, or null for any other key.
+QString* sharing_text(Settings& settings, QStringView key) {
+    const std::pair<QLatin1String, QString Settings::*> keys[] = {
+        {QLatin1String("SHARE_URL"), &Settings::share_url},
+        {QLatin1String("NORAD_ID"), &Settings::norad_id},
+        {QLatin1String("CALLSIGN"), &Settings::callsign},
+        {QLatin1String("LOCATOR"), &Settings::locator},
+        {QLatin1String("LATITUDE"), &Settings::latitude},
+        {QLatin1String("LONGITUDE"), &Settings::longitude},
+    };
+    for (const auto& [name, field] : keys) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0) {
+            return &(settings.*field);
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 Settings default_settings(const QString& defaultImageFolder) {
-    return Settings{as_folder_prefix(defaultImageFolder), true};
+    Settings settings;
+    settings.ImagePath = as_folder_prefix(defaultImageFolder);
+    return settings;
 }
 
 Settings parse_settings(const QByteArray& content, const QString& programFolder,
@@ -75,8 +100,13 @@ Settings parse_settings(const QByteArray& content, const QString& programFolder,
                                      ? defaults.ImagePath
                                      : as_folder_prefix(program.filePath(value.toString()));
         } else if (key.compare(QLatin1String("SCREENSHOT"), Qt::CaseInsensitive) == 0) {
-            settings.ScreenshotVisible =
-                value.compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0;
+            settings.ScreenshotVisible = is_yes(value);
+        } else if (key.compare(QLatin1String("SHARE"), Qt::CaseInsensitive) == 0) {
+            settings.share_enabled = is_yes(value);
+        } else if (key.compare(QLatin1String("SHARE_TYPED"), Qt::CaseInsensitive) == 0) {
+            settings.share_typed = is_yes(value);
+        } else if (QString* field = sharing_text(settings, key)) {
+            *field = value.toString();
         }
     }
     return settings;

@@ -9,6 +9,18 @@ namespace orvane::output {
 struct Settings {
     QString ImagePath;             ///< capture folder, absolute, ending in the native separator
     bool ScreenshotVisible = true; ///< whether the screenshot button "S" is shown
+
+    // Sharing receptions with the community telemetry database. The texts are kept as written
+    // (trimmed; empty when absent) and checked where they are used, so that each bad one gets a
+    // message of its own.
+    bool share_enabled = false; ///< SHARE = yes
+    bool share_typed = false;   ///< SHARE_TYPED = yes: typed lines are shared too
+    QString share_url;          ///< SHARE_URL; empty means the default database
+    QString norad_id;           ///< NORAD_ID, the satellite's catalogue number
+    QString callsign;           ///< CALLSIGN of the station
+    QString locator;            ///< LOCATOR, the station's Maidenhead locator
+    QString latitude;           ///< LATITUDE of the station, decimal degrees
+    QString longitude;          ///< LONGITUDE of the station, decimal degrees
 };
 
 /// Name of the settings file.

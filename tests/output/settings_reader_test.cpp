@@ -125,5 +125,45 @@ TEST(ReadSettings, DefaultImageFolderCanDifferFromTheProgramFolder) {
     EXPECT_TRUE(binary.ScreenshotVisible);
 }
 
+TEST(ReadSettings, SharingIsOffWithoutItsKeys) {
+    const Settings settings = parse_settings("SCREENSHOT=no\r\n", "/usr/bin");
+    EXPECT_FALSE(settings.share_enabled);
+    EXPECT_FALSE(settings.share_typed);
+    EXPECT_TRUE(settings.share_url.isEmpty());
+    EXPECT_TRUE(settings.norad_id.isEmpty());
+    EXPECT_TRUE(settings.callsign.isEmpty());
+    EXPECT_TRUE(settings.locator.isEmpty());
+    EXPECT_TRUE(settings.latitude.isEmpty());
+    EXPECT_TRUE(settings.longitude.isEmpty());
+}
+
+TEST(ReadSettings, SharingKeysKeepTheirValuesAsWritten) {
+    const Settings settings = parse_settings("share = Yes\r\n"
+                                             "Share_Typed=YES\r\n"
+                                             "SHARE_URL = https://db.example.org/api/telemetry/\r\n"
+                                             "norad_id= 99999 \r\n"
+                                             "callsign = dl1abc/p\r\n"
+                                             "LOCATOR = JN58td\r\n"
+                                             "LATITUDE = 47.5N\r\n"
+                                             "LONGITUDE = -12.25\r\n",
+                                             "/usr/bin");
+    EXPECT_TRUE(settings.share_enabled);
+    EXPECT_TRUE(settings.share_typed);
+    EXPECT_EQ(settings.share_url, "https://db.example.org/api/telemetry/");
+    EXPECT_EQ(settings.norad_id, "99999");
+    EXPECT_EQ(settings.callsign, "dl1abc/p");
+    EXPECT_EQ(settings.locator, "JN58td");
+    EXPECT_EQ(settings.latitude, "47.5N");
+    EXPECT_EQ(settings.longitude, "-12.25");
+}
+
+TEST(ReadSettings, OnlyYesTurnsSharingOnAndTheLastLineCounts) {
+    EXPECT_FALSE(parse_settings("SHARE=on\r\n", "/usr/bin").share_enabled);
+    EXPECT_FALSE(parse_settings("SHARE=yes\r\nSHARE=no\r\n", "/usr/bin").share_enabled);
+    EXPECT_FALSE(parse_settings("SHARE_TYPED=1\r\n", "/usr/bin").share_typed);
+    EXPECT_EQ(parse_settings("CALLSIGN=A1A\r\nCALLSIGN=B2B\r\n", "/usr/bin").callsign, "B2B");
+    EXPECT_FALSE(parse_settings("#SHARE=yes\r\n", "/usr/bin").share_enabled);
+}
+
 } // namespace
 } // namespace orvane::output
