@@ -141,28 +141,43 @@ SearchOutcome BeaconSearch::run(const SearchRequest& request, bool with_alternat
     return outcome;
 }
 
+namespace {
+
+/// to[g] = max(to[g], from[g] + scores[g]); the arrays never overlap, so it vectorises.
+void relax(const double* __restrict from, const double* __restrict scores, double* __restrict to,
+           int count) {
+    for (int g = 0; g < count; ++g) {
+        to[g] = std::max(to[g], from[g] + scores[g]);
+    }
+}
+
+/// to[g] = max(to[g], from[g]), likewise.
+void relax(const double* __restrict from, double* __restrict to, int count) {
+    for (int g = 0; g < count; ++g) {
+        to[g] = std::max(to[g], from[g]);
+    }
+}
+
+} // namespace
+
 void BeaconSearch::forward(int starts) {
     const auto levels = static_cast<std::size_t>(BeaconLength + 1);
     const auto grid = static_cast<std::size_t>(grid_);
     start_.resize(levels);
     nominal_.resize(levels);
-    came_symbol_.resize(levels);
-    came_shift_.resize(levels);
     for (std::size_t level = 0; level < levels; ++level) {
         start_[level].assign(grid, Impossible);
         nominal_[level].assign(grid, Impossible);
-        came_symbol_[level].assign(grid, -1);
-        came_shift_[level].assign(grid, 0);
     }
     std::copy(lead_in_.begin(), lead_in_.begin() + starts, start_[0].begin());
     // Grid positions each level can reach at all, so that the loops skip the rest.
     reach_.assign(levels, {0, 0});
     reach_[0] = {0, starts};
 
+    // Only the best scores are kept; trace_back() finds again which step gave each.
     for (int i = 0; i < BeaconLength; ++i) {
         const std::vector<double>& from = start_[static_cast<std::size_t>(i)];
         std::vector<double>& to = nominal_[static_cast<std::size_t>(i + 1)];
-        std::vector<std::int8_t>& came = came_symbol_[static_cast<std::size_t>(i + 1)];
         const auto [lo, hi] = reach_[static_cast<std::size_t>(i)];
         int to_lo = grid_;
         int to_hi = 0;
@@ -173,14 +188,10 @@ void BeaconSearch::forward(int starts) {
             const int shift = advance(keying_[static_cast<std::size_t>(s)].units);
             to_lo = std::min(to_lo, lo + shift);
             to_hi = std::max(to_hi, std::min(grid_, hi + shift));
-            const double* scores = &symbol_scores_[static_cast<std::size_t>(s) * grid];
-            for (int g = lo; g < hi && g + shift < grid_; ++g) {
-                const double value = from[static_cast<std::size_t>(g)] + scores[g];
-                const auto target = static_cast<std::size_t>(g + shift);
-                if (value > to[target]) {
-                    to[target] = value;
-                    came[target] = static_cast<std::int8_t>(s);
-                }
+            const int last = std::min(hi, grid_ - shift);
+            if (last > lo) {
+                relax(from.data() + lo, &symbol_scores_[static_cast<std::size_t>(s) * grid + lo],
+                      to.data() + lo + shift, last - lo);
             }
         }
         reach_[static_cast<std::size_t>(i + 1)] = {std::max(0, to_lo - GapTolerance),
@@ -189,50 +200,78 @@ void BeaconSearch::forward(int starts) {
             break;
         }
         std::vector<double>& next = start_[static_cast<std::size_t>(i + 1)];
-        std::vector<std::int8_t>& shift_used = came_shift_[static_cast<std::size_t>(i + 1)];
         const auto [next_lo, next_hi] = reach_[static_cast<std::size_t>(i + 1)];
-        for (int g = next_lo; g < next_hi; ++g) {
-            for (int d = -GapTolerance; d <= GapTolerance; ++d) {
-                const int source = g - d;
-                if (source >= 0 && source < grid_ &&
-                    to[static_cast<std::size_t>(source)] > next[static_cast<std::size_t>(g)]) {
-                    next[static_cast<std::size_t>(g)] = to[static_cast<std::size_t>(source)];
-                    shift_used[static_cast<std::size_t>(g)] = static_cast<std::int8_t>(d);
-                }
+        for (int d = -GapTolerance; d <= GapTolerance; ++d) {
+            const int first = std::max(next_lo, d);
+            const int last = std::min(next_hi, grid_ + d);
+            if (last > first) {
+                relax(to.data() + first - d, next.data() + first, last - first);
             }
         }
     }
 
-    std::vector<double>& ends = nominal_[levels - 1];
+    ends_.resize(grid);
+    const std::vector<double>& last = nominal_[levels - 1];
     for (std::size_t g = 0; g < grid; ++g) {
-        ends[g] += lead_out_[g];
+        ends_[g] = last[g] + lead_out_[g];
     }
 }
 
+int BeaconSearch::shift_into(int level, int position) const {
+    const std::vector<double>& next = start_[static_cast<std::size_t>(level)];
+    const std::vector<double>& to = nominal_[static_cast<std::size_t>(level)];
+    for (int d = -GapTolerance; d <= GapTolerance; ++d) {
+        const int source = position - d;
+        if (source >= 0 && source < grid_ &&
+            to[static_cast<std::size_t>(source)] == next[static_cast<std::size_t>(position)]) {
+            return d;
+        }
+    }
+    return 0;
+}
+
+int BeaconSearch::symbol_into(int level, int position) const {
+    const std::vector<double>& from = start_[static_cast<std::size_t>(level - 1)];
+    const double reached =
+        nominal_[static_cast<std::size_t>(level)][static_cast<std::size_t>(position)];
+    const auto [lo, hi] = reach_[static_cast<std::size_t>(level - 1)];
+    for (int s = 0; s < SymbolCount; ++s) {
+        const int g = position - advance(keying_[static_cast<std::size_t>(s)].units);
+        if (allowed(level - 1, s) && g >= lo && g < hi &&
+            from[static_cast<std::size_t>(g)] +
+                    symbol_scores_[static_cast<std::size_t>(s) * static_cast<std::size_t>(grid_) +
+                                   static_cast<std::size_t>(g)] ==
+                reached) {
+            return s;
+        }
+    }
+    return -1;
+}
+
 bool BeaconSearch::trace_back(SearchOutcome& outcome) const {
-    const std::vector<double>& ends = nominal_.back();
-    const auto best_end = std::max_element(ends.begin(), ends.end());
+    const auto best_end = std::max_element(ends_.begin(), ends_.end());
     if (*best_end == Impossible) {
         return false;
     }
-    outcome.found = true;
     outcome.score = *best_end;
-    int position = static_cast<int>(best_end - ends.begin());
+    int position = static_cast<int>(best_end - ends_.begin());
     outcome.gap_score = lead_out_[static_cast<std::size_t>(position)];
     int last_start = 0;
     for (int i = BeaconLength; i >= 1; --i) {
         if (i < BeaconLength) {
-            position -=
-                came_shift_[static_cast<std::size_t>(i)][static_cast<std::size_t>(position)];
+            position -= shift_into(i, position);
         }
-        const int symbol =
-            came_symbol_[static_cast<std::size_t>(i)][static_cast<std::size_t>(position)];
+        const int symbol = symbol_into(i, position);
+        if (symbol < 0) {
+            return false;
+        }
         outcome.symbols[static_cast<std::size_t>(i - 1)] = symbol;
         position -= advance(keying_[static_cast<std::size_t>(symbol)].units);
         if (i == BeaconLength) {
             last_start = position;
         }
     }
+    outcome.found = true;
     outcome.gap_score += lead_in_[static_cast<std::size_t>(position)];
     // In grid steps here; run() turns them into frames.
     outcome.start_frame = position;

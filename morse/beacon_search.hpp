@@ -60,6 +60,10 @@ private:
     void score_edges(int positions);
     void forward(int starts);
     bool trace_back(SearchOutcome& outcome) const;
+    /// Gap shift that gave the best start of character `level` at `position`.
+    int shift_into(int level, int position) const;
+    /// Symbol of character `level - 1` that gave the best score at `position`, -1 for none.
+    int symbol_into(int level, int position) const;
     void fill_alternatives(SearchOutcome& outcome);
     bool allowed(int position, int symbol) const;
 
@@ -72,10 +76,9 @@ private:
     std::vector<double> lead_out_;             ///< cost of the word gap after a line ending there
     std::vector<std::vector<double>> start_;   ///< best score up to a character starting there
     std::vector<std::vector<double>> nominal_; ///< same, before the gap tolerance is applied
-    std::vector<std::vector<std::int8_t>> came_symbol_;
-    std::vector<std::vector<std::int8_t>> came_shift_;
-    std::vector<std::vector<double>> rest_;  ///< best score of the characters from there on
-    std::vector<std::pair<int, int>> reach_; ///< grid positions a level can reach, [first, last)
+    std::vector<double> ends_;                 ///< best score of a line ending there
+    std::vector<std::vector<double>> rest_;    ///< best score of the characters from there on
+    std::vector<std::pair<int, int>> reach_;   ///< grid positions a level can reach, [first, last)
     int grid_ = 0;
 };
 

@@ -3,11 +3,30 @@
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
-#include <utility>
 
 namespace orvane::morse {
 
-Fft::Fft(int size) : size_(size), bit_reversed_(static_cast<std::size_t>(size)) {
+namespace {
+
+/// One run of butterflies; the halves never overlap, which lets the compiler vectorise.
+void butterflies(float* __restrict are, float* __restrict aim, float* __restrict bre,
+                 float* __restrict bim, const float* __restrict wr, const float* __restrict wi,
+                 int count) {
+    for (int k = 0; k < count; ++k) {
+        const float tr = wr[k] * bre[k] - wi[k] * bim[k];
+        const float ti = wr[k] * bim[k] + wi[k] * bre[k];
+        bre[k] = are[k] - tr;
+        bim[k] = aim[k] - ti;
+        are[k] += tr;
+        aim[k] += ti;
+    }
+}
+
+} // namespace
+
+Fft::Fft(int size)
+    : size_(size), bit_reversed_(static_cast<std::size_t>(size)),
+      re_(static_cast<std::size_t>(size)), im_(static_cast<std::size_t>(size)) {
     if (size < 2 || (size & (size - 1)) != 0) {
         throw std::invalid_argument("FFT size must be a power of two");
     }
@@ -22,36 +41,33 @@ Fft::Fft(int size) : size_(size), bit_reversed_(static_cast<std::size_t>(size)) 
         }
         bit_reversed_[static_cast<std::size_t>(i)] = reversed;
     }
-    twiddles_.resize(static_cast<std::size_t>(size / 2));
-    for (int k = 0; k < size / 2; ++k) {
-        const double angle = -2.0 * std::numbers::pi * k / size;
-        twiddles_[static_cast<std::size_t>(k)] = {static_cast<float>(std::cos(angle)),
-                                                  static_cast<float>(std::sin(angle))};
+    // Stage by stage, so that each stage reads its twiddles in order.
+    for (int half = 1; half < size; half *= 2) {
+        for (int k = 0; k < half; ++k) {
+            const double angle = -std::numbers::pi * k / half;
+            cos_.push_back(static_cast<float>(std::cos(angle)));
+            sin_.push_back(static_cast<float>(std::sin(angle)));
+        }
     }
 }
 
-void Fft::forward(std::span<std::complex<float>> data) const {
+void Fft::forward(std::span<std::complex<float>> data) {
+    float* const re = re_.data();
+    float* const im = im_.data();
     for (int i = 0; i < size_; ++i) {
-        const int j = bit_reversed_[static_cast<std::size_t>(i)];
-        if (i < j) {
-            std::swap(data[static_cast<std::size_t>(i)], data[static_cast<std::size_t>(j)]);
+        const std::complex<float> value = data[static_cast<std::size_t>(bit_reversed_[i])];
+        re[i] = value.real();
+        im[i] = value.imag();
+    }
+    for (int half = 1; half < size_; half *= 2) {
+        const float* const wr = cos_.data() + (half - 1);
+        const float* const wi = sin_.data() + (half - 1);
+        for (int start = 0; start < size_; start += 2 * half) {
+            butterflies(re + start, im + start, re + start + half, im + start + half, wr, wi, half);
         }
     }
-    for (int length = 2; length <= size_; length *= 2) {
-        const int half = length / 2;
-        const int stride = size_ / length;
-        for (int start = 0; start < size_; start += length) {
-            for (int k = 0; k < half; ++k) {
-                const auto a = static_cast<std::size_t>(start + k);
-                const auto b = a + static_cast<std::size_t>(half);
-                // Written out: std::complex's operator* checks for infinities on every call.
-                const std::complex<float> w = twiddles_[static_cast<std::size_t>(k * stride)];
-                const std::complex<float> t{w.real() * data[b].real() - w.imag() * data[b].imag(),
-                                            w.real() * data[b].imag() + w.imag() * data[b].real()};
-                data[b] = data[a] - t;
-                data[a] += t;
-            }
-        }
+    for (int i = 0; i < size_; ++i) {
+        data[static_cast<std::size_t>(i)] = {re[i], im[i]};
     }
 }
 
