@@ -1,6 +1,7 @@
 #include "ui/display_check.hpp"
 #include "ui/form1.hpp"
 #include "ui/heard_text.hpp"
+#include "ui/hearing_controller.hpp"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
     window.activateWindow();
     const QStringList files = parser.positionalArguments();
     if (!files.isEmpty() && orvane::ui::is_recording_file(files.front())) {
-        window.open_recording(files.front());
+        window.hearing().open_recording(files.front());
     } else if (!files.isEmpty()) {
         window.load_file(files.front());
     }

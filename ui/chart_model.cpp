@@ -1,6 +1,7 @@
 #include "ui/chart_model.hpp"
 
 #include "output/number_text.hpp"
+#include "ui/qt_text.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -201,8 +202,7 @@ BarEdit plan_bar_edit(const std::vector<double>& shown, const std::vector<double
 }
 
 QString unit_text(Quantity quantity) {
-    const std::string_view unit = unit_of(quantity);
-    return QString::fromUtf8(unit.data(), static_cast<qsizetype>(unit.size()));
+    return to_qstring(unit_of(quantity));
 }
 
 QString bar_tooltip(const ChartData& data, const BarLayout& layout, int bar,
@@ -223,8 +223,7 @@ QString bar_tooltip(const ChartData& data, const BarLayout& layout, int bar,
 }
 
 QString chart_summary(const ChartData& data, const QLocale& locale) {
-    const std::string_view caption = caption_of(data.quantity);
-    const QString name = QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+    const QString name = to_qstring(caption_of(data.quantity));
     if (data.values.empty()) {
         return QStringLiteral("No frames");
     }

@@ -3,34 +3,24 @@
 #include "decoding/frame_table.hpp"
 #include "decoding/quantity.hpp"
 #include "morse/heard_beacon.hpp"
-#include "ui/uncertain_marks.hpp"
 
 #include <QCoreApplication>
 #include <QMainWindow>
 #include <QPointer>
+#include <memory>
 
 class QAction;
-class QAudioDevice;
-class QActionGroup;
 class QButtonGroup;
 class QGroupBox;
 class QLabel;
-class QMenu;
 class QPlainTextEdit;
-class QProgressBar;
 class QPushButton;
 class QScrollBar;
-class QTimer;
-
-namespace orvane::listening {
-class LiveInput;
-class RecordingReader;
-struct RecordingOutcome;
-} // namespace orvane::listening
 
 namespace orvane::ui {
 
 class Form2;
+class HearingController;
 class TelemetryChart;
 
 /// The main window: beacon input, frame browser, quantity selector, chart and status line.
@@ -52,22 +42,12 @@ public:
     /// user is told why and the input keeps what it held. True when the file was loaded.
     bool load_file(const QString& path);
 
-    /// Starts decoding the recording at `path` on a worker thread; its beacon lines are added
-    /// to the input as they are heard. False when a recording is already being read.
-    bool open_recording(const QString& path);
+    /// Reading recordings and listening, with their menu items and status line pieces.
+    HearingController& hearing() const { return *hearing_; }
 
-    /// True while a recording is read.
-    bool reading_recording() const;
-
-    /// True while the sound input is listened to.
-    bool listening() const;
-
-    /// Adds a heard beacon line to the input on a line of its own, decoded like a paste, and
-    /// marks the characters the decoder was unsure of.
-    void Append_Beacon(const morse::HeardBeacon& beacon);
-
-    /// The characters of the input the decoder was unsure of.
-    const UncertainMarks& uncertain_marks() const { return marks_; }
+    /// Adds a heard beacon line to the input (`HearingController::append_heard_line`) and keeps
+    /// the frame browser on the newest frame when it was there.
+    void append_heard_line(const morse::HeardBeacon& beacon);
 
     /// The Info window while it is open.
     Form2* info_window() const;
@@ -96,19 +76,6 @@ private:
     void MnuOpen_Click();
     void MnuExit_Click();
     void MnuInfo_Click();
-    void MnuOpenRecording_Click();
-    void MnuListen_Click(bool checked);
-    void MnuInputDevice_Show();
-    void fill_input_devices(const QList<QAudioDevice>& devices);
-    void Command2_Click();
-
-    void Recording_Progress(int permille);
-    void Recording_Finished(const listening::RecordingOutcome& outcome);
-    void Listening_Lost(const QString& reason);
-    void Listening_Status();
-    void stop_listening();
-    void show_marks();
-    bool show_mark_tooltip(const QPoint& at, const QPoint& global_at);
     void place_status_controls();
 
     Quantity selected_quantity() const;
@@ -123,13 +90,7 @@ private:
     QString status_;
     QString shown_frame_;
     QPointer<Form2> form2_;
-    UncertainMarks marks_;
-    listening::RecordingReader* reader_ = nullptr;
-    listening::LiveInput* live_ = nullptr;
-    QTimer* listen_timer_ = nullptr;
-    QByteArray input_device_id_; ///< empty for the system's default input
-    QString recording_path_;
-    int recording_beacons_ = 0;
+    std::unique_ptr<HearingController> hearing_;
 
     QWidget* client_ = nullptr;
     QPlainTextEdit* Text2 = nullptr;
@@ -141,13 +102,7 @@ private:
     QLabel* Label3 = nullptr;
     QLabel* Label2 = nullptr;
     QScrollBar* HScroll1 = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    QPushButton* Command2 = nullptr;
     QAction* MnuOpen = nullptr;
-    QAction* MnuOpenRecording = nullptr;
-    QAction* MnuListen = nullptr;
-    QMenu* MnuInputDevice = nullptr;
-    QActionGroup* InputDevices = nullptr;
     QAction* MnuExit = nullptr;
     QAction* WriteCSVFile = nullptr;
     QAction* MnuInfo = nullptr;

@@ -6,6 +6,7 @@
 #include "ui/chart_model.hpp"
 #include "ui/form1.hpp"
 #include "ui/form2.hpp"
+#include "ui/hearing_controller.hpp"
 #include "ui/telemetry_chart.hpp"
 
 #include <QAccessible>
@@ -554,12 +555,12 @@ private slots:
         QSignalSpy progress(ProgressBar1(), &QProgressBar::valueChanged);
         QList<bool> read_on_when_heard;
         connect(Text2, &QPlainTextEdit::textChanged, this,
-                [&] { read_on_when_heard << form->reading_recording(); });
+                [&] { read_on_when_heard << form->hearing().reading_recording(); });
 
-        QVERIFY(form->open_recording(recording.path));
-        QVERIFY(form->reading_recording());
+        QVERIFY(form->hearing().open_recording(recording.path));
+        QVERIFY(form->hearing().reading_recording());
         QVERIFY(!action("MnuOpenRecording")->isEnabled());
-        QVERIFY(!form->open_recording(recording.path)); // one at a time
+        QVERIFY(!form->hearing().open_recording(recording.path)); // one at a time
         // The progress bar and Cancel take the status line's place, beside the other controls.
         QVERIFY(ProgressBar1()->isVisible() && Command2()->isVisible());
         const QRect client = form->centralWidget()->rect();
@@ -579,7 +580,7 @@ private slots:
         QVERIFY2(Label3->text().startsWith(QStringLiteral("Reading pass21.wav")),
                  qPrintable(Label3->text()));
 
-        QTRY_VERIFY_WITH_TIMEOUT(!form->reading_recording(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->hearing().reading_recording(), 20000);
         QCOMPARE(input_lines(), QStringList{QStringLiteral("T1KCAJXA05")} + recording.lines);
         QVERIFY2(read_on_when_heard.contains(true), "no line came before the file's end");
         QCOMPARE(form->table().FrameCount(), 4);
@@ -597,27 +598,27 @@ private slots:
     }
 
     void the_browser_follows_new_lines_only_from_the_last_frame() {
-        form->Append_Beacon(heard("T1KCAJXA05"));
-        form->Append_Beacon(heard("T1AVZSXN1A"));
+        form->append_heard_line(heard("T1KCAJXA05"));
+        form->append_heard_line(heard("T1AVZSXN1A"));
         QCOMPARE(Label2->text(), QStringLiteral("2/2"));
         HScroll1->setValue(1);
-        form->Append_Beacon(heard("T1ZCBJXB0Z"));
+        form->append_heard_line(heard("T1ZCBJXB0Z"));
         QCOMPARE(Label2->text(), QStringLiteral("1/3"));
     }
 
     void a_line_heard_while_the_user_types_goes_above_the_typing() {
         Text2->setPlainText(QStringLiteral("T1KCAJXA05\nt1 avz"));
         Text2->moveCursor(QTextCursor::End);
-        form->Append_Beacon(heard("T1ZCBJXB0Z"));
+        form->append_heard_line(heard("T1ZCBJXB0Z"));
         QCOMPARE(Text2->toPlainText(), QStringLiteral("T1KCAJXA05\nT1ZCBJXB0Z\nt1 avz"));
         // A whole beacon on the last line is not being typed any more: the next one follows it.
         Text2->setPlainText(QStringLiteral("T1KCAJXA05"));
         Text2->moveCursor(QTextCursor::End);
-        form->Append_Beacon(heard("T1ZCBJXB0Z"));
+        form->append_heard_line(heard("T1ZCBJXB0Z"));
         QCOMPARE(Text2->toPlainText(), QStringLiteral("T1KCAJXA05\nT1ZCBJXB0Z\n"));
         Text2->setPlainText(QStringLiteral("T1KCAJXA05\nt1 avz"));
         Text2->moveCursor(QTextCursor::End);
-        form->Append_Beacon(heard("T1ZCBJXB0Z"));
+        form->append_heard_line(heard("T1ZCBJXB0Z"));
         for (const char c : QByteArray("sxn1a")) {
             QTest::keyClick(Text2, c);
         }
@@ -628,10 +629,10 @@ private slots:
     void cancel_stops_reading_and_keeps_the_lines_heard() {
         QTemporaryDir dir;
         const Recording recording = write_recording(dir, 30, 22);
-        QVERIFY(form->open_recording(recording.path));
+        QVERIFY(form->hearing().open_recording(recording.path));
         QTRY_VERIFY_WITH_TIMEOUT(!input_lines().isEmpty(), 20000);
         QTest::mouseClick(Command2(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!form->reading_recording(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->hearing().reading_recording(), 5000);
         const QStringList kept = input_lines();
         QVERIFY2(kept.size() < recording.lines.size(), qPrintable(QString::number(kept.size())));
         QCOMPARE(kept, recording.lines.first(kept.size()));
@@ -661,19 +662,19 @@ private slots:
         }
         paste(ThreeFrames);
         MessageBoxCatcher box;
-        QVERIFY(form->open_recording(path));
+        QVERIFY(form->hearing().open_recording(path));
         QTRY_COMPARE(box.title, QStringLiteral("Error"));
         QVERIFY2(box.text.contains(QDir::toNativeSeparators(path)), qPrintable(box.text));
         QVERIFY2(box.text.contains(reason), qPrintable(box.text));
         QCOMPARE(plain(Text2->toPlainText()), plain(ThreeFrames));
         QCOMPARE(form->table().FrameCount(), 3);
         QCOMPARE(Label3->text(), QStringLiteral("pass.ogg could not be read"));
-        QVERIFY(!form->reading_recording());
+        QVERIFY(!form->hearing().reading_recording());
     }
 
     void unsure_characters_are_marked_until_the_user_corrects_them() {
         Text2->setPlainText(QStringLiteral("T1KCAJXA05"));
-        form->Append_Beacon(heard("T1AVZSXN1A", {4, 9}));
+        form->append_heard_line(heard("T1AVZSXN1A", {4, 9}));
         // The decoder reads the plain text: the marks are beside it.
         QCOMPARE(form->table().FrameCount(), 2);
         QCOMPARE(marked_characters(), (QStringList{QStringLiteral("Z"), QStringLiteral("A")}));
@@ -709,7 +710,7 @@ private slots:
         a.setPosition(a.position() + 9);
         a.deleteChar();
         QVERIFY(marked_characters().isEmpty());
-        form->Append_Beacon(heard("T1KCAJXA06", {2}));
+        form->append_heard_line(heard("T1KCAJXA06", {2}));
         QCOMPARE(marked_characters(), QStringList{QStringLiteral("K")});
         Text2->setPlainText(QStringLiteral("T1KCAJXA05"));
         QVERIFY(marked_characters().isEmpty());
@@ -729,8 +730,8 @@ private slots:
             }
         }
         QVERIFY2(!unsure.isEmpty(), "the noise left the decoder sure of every character");
-        QVERIFY(form->open_recording(recording.path));
-        QTRY_VERIFY_WITH_TIMEOUT(!form->reading_recording(), 20000);
+        QVERIFY(form->hearing().open_recording(recording.path));
+        QTRY_VERIFY_WITH_TIMEOUT(!form->hearing().reading_recording(), 20000);
         QCOMPARE(input_lines().size(), static_cast<qsizetype>(expected.beacons.size()));
         QCOMPARE(marked_characters(), unsure);
     }
@@ -738,8 +739,8 @@ private slots:
     void heard_frames_are_exported_and_captured_as_typed_ones() {
         QTemporaryDir dir;
         const Recording recording = write_recording(dir, 3, 23);
-        QVERIFY(form->open_recording(recording.path));
-        QTRY_VERIFY_WITH_TIMEOUT(!form->reading_recording(), 20000);
+        QVERIFY(form->hearing().open_recording(recording.path));
+        QTRY_VERIFY_WITH_TIMEOUT(!form->hearing().reading_recording(), 20000);
         QCOMPARE(form->table().FrameCount(), 3);
         const QString csv_path = in_folder(QStringLiteral("nubrel_telemetry.csv"));
         const auto export_csv = [&] {

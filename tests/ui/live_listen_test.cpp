@@ -4,6 +4,7 @@
 #include "tests/morse/support/cw_generator.hpp"
 #include "tests/ui/message_box_catcher.hpp"
 #include "ui/form1.hpp"
+#include "ui/hearing_controller.hpp"
 
 #include <QAccessible>
 #include <QAction>
@@ -185,7 +186,7 @@ private slots:
 
         QVERIFY(choose_input(QStringLiteral("Orvane_Air")));
         action("MnuListen")->trigger();
-        QVERIFY(form->listening());
+        QVERIFY(form->hearing().listening());
         QVERIFY(action("MnuListen")->isChecked());
         QVERIFY2(status().startsWith(QStringLiteral("Listening: ")), qPrintable(status()));
         QProcess player;
@@ -202,7 +203,7 @@ private slots:
 
         // Stopping is at once; the beacons still in the decoder's look-ahead come after it.
         action("MnuListen")->trigger();
-        QVERIFY(!form->listening());
+        QVERIFY(!form->hearing().listening());
         QVERIFY(!action("MnuListen")->isChecked());
         QCOMPARE(status(), QStringLiteral("Stopped listening"));
         const QString first = QString::fromStdString(pass.lines[0].line);
@@ -221,7 +222,7 @@ private slots:
         QVERIFY(module);
         QTRY_VERIFY_WITH_TIMEOUT(choose_input(QStringLiteral("Orvane_Gone")), 5000);
         action("MnuListen")->trigger();
-        QVERIFY(form->listening());
+        QVERIFY(form->hearing().listening());
         Text2->setFocus();
         QTest::keyClicks(Text2, QStringLiteral("T1KCAJXA05"));
         QTest::keyClick(Text2, Qt::Key_Return);
@@ -233,7 +234,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(box.title, QStringLiteral("Error"), 10000);
         QVERIFY2(box.text.startsWith(QStringLiteral("Listening stopped:")), qPrintable(box.text));
         QVERIFY2(box.text.contains(QStringLiteral("Orvane_Gone")), qPrintable(box.text));
-        QVERIFY(!form->listening());
+        QVERIFY(!form->hearing().listening());
         QVERIFY(!action("MnuListen")->isChecked());
         QVERIFY2(status().startsWith(QStringLiteral("Stopped listening: ")), qPrintable(status()));
         QCOMPARE(Text2->toPlainText(), QStringLiteral("T1KCAJXA05\nt1 avz"));

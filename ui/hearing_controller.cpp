@@ -1,0 +1,323 @@
+#include "ui/hearing_controller.hpp"
+
+#include "listening/live_input.hpp"
+#include "listening/recording_reader.hpp"
+#include "ui/form1_layout.hpp"
+#include "ui/heard_text.hpp"
+
+#include <QActionGroup>
+#include <QAudioDevice>
+#include <QFileDialog>
+#include <QHelpEvent>
+#include <QMediaDevices>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolTip>
+#include <algorithm>
+#include <utility>
+
+namespace orvane::ui {
+
+namespace {
+
+/// How often the status line tells what is heard while listening.
+constexpr int ListenStatusMs = 500;
+
+/// True when the user's cursor ends the last line and that line is not yet a whole beacon.
+bool typing_at_end(const QPlainTextEdit& box) {
+    const QTextCursor cursor = box.textCursor();
+    if (!cursor.atEnd() || cursor.hasSelection()) {
+        return false;
+    }
+    const QString line = cursor.block().text();
+    const auto typed =
+        std::count_if(line.begin(), line.end(), [](QChar c) { return !c.isSpace(); });
+    return typed < morse::BeaconLength;
+}
+
+} // namespace
+
+HearingController::HearingController(QWidget* status_row, QPlainTextEdit* beacon_text,
+                                     QString folder)
+    : status_row_(status_row), beacon_text_(beacon_text), folder_(std::move(folder)),
+      marks_(beacon_text->document()), reader_(std::make_unique<listening::RecordingReader>()) {
+    beacon_text_->viewport()->installEventFilter(this);
+    connect(beacon_text_, &QPlainTextEdit::textChanged, this,
+            &HearingController::beacon_text_changed);
+
+    // Shown in the status line's place while a recording is read.
+    progress_bar_ = new QProgressBar(status_row_);
+    progress_bar_->setObjectName(QStringLiteral("ProgressBar1"));
+    progress_bar_->setRange(0, 1000);
+    progress_bar_->setFormat(QStringLiteral("%p%"));
+    progress_bar_->setAccessibleName(QStringLiteral("Recording read"));
+    progress_bar_->hide();
+    cancel_button_ = new QPushButton(QStringLiteral("Cancel"), status_row_);
+    cancel_button_->setObjectName(QStringLiteral("Command2"));
+    cancel_button_->setShortcut(QKeySequence(Qt::Key_Escape));
+    cancel_button_->setAccessibleDescription(QStringLiteral("Stop reading the recording"));
+    cancel_button_->hide();
+
+    connect(reader_.get(), &listening::RecordingReader::progress, progress_bar_,
+            &QProgressBar::setValue);
+    connect(reader_.get(), &listening::RecordingReader::beacon_heard, this,
+            &HearingController::beacon_heard);
+    connect(reader_.get(), &listening::RecordingReader::finished, this,
+            &HearingController::recording_finished);
+    listen_timer_ = new QTimer(this);
+    listen_timer_->setInterval(ListenStatusMs);
+    connect(listen_timer_, &QTimer::timeout, this, &HearingController::show_listening_status);
+    connect(cancel_button_, &QPushButton::clicked, this, &HearingController::cancel_reading);
+}
+
+// The workers post to the controller; they stop before it goes.
+HearingController::~HearingController() = default;
+
+void HearingController::add_menu_items(QMenu* file_menu) {
+    open_recording_action_ = file_menu->addAction(QStringLiteral("Open &Recording\u2026"));
+    open_recording_action_->setObjectName(QStringLiteral("MnuOpenRecording"));
+    open_recording_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    file_menu->addSeparator();
+    listen_action_ = file_menu->addAction(QStringLiteral("&Listen"));
+    listen_action_->setObjectName(QStringLiteral("MnuListen"));
+    listen_action_->setCheckable(true);
+    listen_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    input_device_menu_ = file_menu->addMenu(QStringLiteral("Input &Device"));
+    input_device_menu_->setObjectName(QStringLiteral("MnuInputDevice"));
+    input_devices_ = new QActionGroup(input_device_menu_);
+
+    connect(open_recording_action_, &QAction::triggered, this,
+            &HearingController::choose_recording);
+    connect(listen_action_, &QAction::triggered, this, &HearingController::listen);
+    connect(input_device_menu_, &QMenu::aboutToShow, this,
+            [this] { fill_input_devices(QMediaDevices::audioInputs()); });
+    // The devices are asked for only when the menu opens: asking starts the sound system.
+    fill_input_devices({});
+}
+
+QWidget* HearingController::cancel_button() const {
+    return cancel_button_;
+}
+
+void HearingController::choose_recording() {
+    const QString path = QFileDialog::getOpenFileName(
+        status_row_->window(), QStringLiteral("Open recording"), folder_, RecordingFilter);
+    if (!path.isEmpty()) {
+        open_recording(path);
+    }
+}
+
+bool HearingController::open_recording(const QString& path) {
+    if (!reader_->start(path)) {
+        return false;
+    }
+    recording_path_ = path;
+    recording_beacons_ = 0;
+    open_recording_action_->setEnabled(false);
+    listen_action_->setEnabled(false);
+    progress_bar_->setValue(0);
+    progress_bar_->show();
+    cancel_button_->show();
+    emit status_line_changed();
+    emit status_changed(reading_status_text(path, 0));
+    return true;
+}
+
+bool HearingController::reading_recording() const {
+    return reader_->busy();
+}
+
+bool HearingController::listening() const {
+    return live_ != nullptr && live_->listening();
+}
+
+void HearingController::cancel_reading() {
+    reader_->cancel();
+}
+
+void HearingController::recording_finished(const listening::RecordingOutcome& outcome) {
+    progress_bar_->hide();
+    cancel_button_->hide();
+    open_recording_action_->setEnabled(true);
+    listen_action_->setEnabled(true);
+    emit status_line_changed();
+    emit status_changed(recording_status_text(outcome.path, outcome.beacons, outcome.error));
+    if (const auto message = recording_error_text(outcome.path, outcome.error)) {
+        emit failed(*message);
+    }
+}
+
+QRect HearingController::place_in_status_line(const QRect& status_line) {
+    if (progress_bar_->isHidden()) {
+        return status_line;
+    }
+    const form1_layout::ProgressPlaces places = form1_layout::progress_rects(status_line);
+    progress_bar_->setGeometry(places.bar);
+    cancel_button_->setGeometry(places.cancel);
+    return places.status;
+}
+
+void HearingController::append_heard_line(const morse::HeardBeacon& beacon) {
+    if (reader_->busy()) {
+        emit status_changed(reading_status_text(recording_path_, ++recording_beacons_));
+    }
+    QScrollBar* text_scroll = beacon_text_->verticalScrollBar();
+    const bool at_bottom = text_scroll->value() == text_scroll->maximum();
+
+    // A heard line goes on a line of its own at the end. When the user is still typing a
+    // beacon on the last line, it goes above that line, so the typing is neither split nor
+    // moved.
+    QTextDocument* document = beacon_text_->document();
+    const QTextBlock last = document->lastBlock();
+    QTextCursor cursor(document);
+    QString text = QString::fromStdString(beacon.line) + QLatin1Char('\n');
+    int line_start = 0;
+    if (last.length() <= 1 || typing_at_end(*beacon_text_)) {
+        cursor.setPosition(last.position());
+        line_start = last.position();
+    } else {
+        cursor.movePosition(QTextCursor::End);
+        text.prepend(QLatin1Char('\n'));
+        line_start = cursor.position() + 1;
+    }
+    cursor.insertText(text);
+    for (std::size_t i = 0; i < beacon.chars.size() && i < beacon.line.size(); ++i) {
+        if (beacon.chars[i].uncertain) {
+            marks_.add(line_start + static_cast<int>(i), beacon.chars[i]);
+        }
+    }
+    show_marks();
+    if (at_bottom) {
+        text_scroll->setValue(text_scroll->maximum());
+    }
+}
+
+void HearingController::beacon_text_changed() {
+    if (marks_.size() > 0 && marks_.refresh()) {
+        show_marks();
+    }
+}
+
+void HearingController::show_marks() {
+    beacon_text_->setExtraSelections(marks_.selections());
+}
+
+bool HearingController::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip && watched == beacon_text_->viewport()) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        show_mark_tooltip(help->pos(), help->globalPos());
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool HearingController::show_mark_tooltip(const QPoint& at, const QPoint& global_at) {
+    const int position = beacon_text_->cursorForPosition(at).position();
+    // The closest cursor position may lie on either side of the character pointed at.
+    for (const int candidate : {position - 1, position}) {
+        const UncertainMarks::Mark* mark = marks_.at(candidate);
+        if (mark == nullptr) {
+            continue;
+        }
+        QTextCursor edge(beacon_text_->document());
+        edge.setPosition(candidate);
+        const QRect start = beacon_text_->cursorRect(edge);
+        edge.setPosition(candidate + 1);
+        const QRect end = beacon_text_->cursorRect(edge);
+        const QRect character(start.left(), start.top(), end.left() - start.left(), start.height());
+        if (character.contains(at)) {
+            QToolTip::showText(global_at, uncertain_tooltip(mark->guess), beacon_text_->viewport(),
+                               character);
+            return true;
+        }
+    }
+    QToolTip::hideText();
+    return false;
+}
+
+void HearingController::listen(bool on) {
+    if (!on) {
+        stop_listening();
+        emit status_changed(QStringLiteral("Stopped listening"));
+        return;
+    }
+    if (live_ == nullptr) {
+        live_ = std::make_unique<listening::LiveInput>();
+        connect(live_.get(), &listening::LiveInput::beacon_heard, this,
+                &HearingController::beacon_heard);
+        connect(live_.get(), &listening::LiveInput::lost, this, &HearingController::listening_lost);
+    }
+    QAudioDevice device = live_->default_device();
+    if (!input_device_id_.isEmpty()) {
+        device = QAudioDevice();
+        for (const QAudioDevice& present : live_->devices()) {
+            if (present.id() == input_device_id_) {
+                device = present;
+            }
+        }
+    }
+    if (const auto problem = live_->start(device)) {
+        listen_action_->setChecked(false);
+        emit status_changed(QStringLiteral("Not listening"));
+        emit failed(QStringLiteral("Listening could not start:\n%1").arg(*problem));
+        return;
+    }
+    open_recording_action_->setEnabled(false);
+    listen_timer_->start();
+    show_listening_status();
+}
+
+void HearingController::stop_listening() {
+    listen_timer_->stop();
+    if (live_ != nullptr) {
+        live_->stop();
+    }
+    listen_action_->setChecked(false);
+    open_recording_action_->setEnabled(true);
+}
+
+void HearingController::show_listening_status() {
+    if (live_ != nullptr && live_->listening()) {
+        emit status_changed(listening_status_text(live_->status(), live_->input_level_dbfs()));
+    }
+}
+
+void HearingController::listening_lost(const QString& reason) {
+    stop_listening();
+    emit status_changed(QStringLiteral("Stopped listening: %1").arg(reason));
+    emit failed(QStringLiteral("Listening stopped:\n%1").arg(reason));
+}
+
+void HearingController::fill_input_devices(const QList<QAudioDevice>& devices) {
+    input_device_menu_->clear();
+    const auto add = [this](const QString& name, const QByteArray& id) {
+        QAction* item = input_device_menu_->addAction(name);
+        item->setCheckable(true);
+        item->setChecked(id == input_device_id_);
+        input_devices_->addAction(item);
+        connect(item, &QAction::triggered, this, [this, id] { input_device_id_ = id; });
+    };
+    add(QStringLiteral("System Default"), {});
+    bool chosen_present = input_device_id_.isEmpty();
+    for (const QAudioDevice& device : devices) {
+        add(device.description(), device.id());
+        chosen_present = chosen_present || device.id() == input_device_id_;
+    }
+    // A chosen device that went away is shown as such, so the choice is not lost silently.
+    if (!chosen_present && !devices.isEmpty()) {
+        QAction* gone =
+            input_device_menu_->addAction(QStringLiteral("(chosen device not present)"));
+        gone->setCheckable(true);
+        gone->setChecked(true);
+        gone->setEnabled(false);
+        input_devices_->addAction(gone);
+    }
+}
+
+} // namespace orvane::ui

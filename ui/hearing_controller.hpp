@@ -1,0 +1,113 @@
+#pragma once
+
+#include "morse/heard_beacon.hpp"
+#include "ui/uncertain_marks.hpp"
+
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QAudioDevice;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class QWidget;
+
+namespace orvane::listening {
+class LiveInput;
+class RecordingReader;
+struct RecordingOutcome;
+} // namespace orvane::listening
+
+namespace orvane::ui {
+
+/// The main window's hearing half: reading a recording with its progress bar and Cancel
+/// button, listening to a sound input chosen in the Input Device menu, heard lines added to
+/// the beacon text and the marks on the characters the decoder was unsure of.
+///
+/// The window keeps its status line and message boxes; this tells it what to show there.
+class HearingController : public QObject {
+    Q_OBJECT
+
+public:
+    /// `status_row` gets the progress bar and the Cancel button, `beacon_text` the heard lines;
+    /// recordings are looked for in `folder` first.
+    HearingController(QWidget* status_row, QPlainTextEdit* beacon_text, QString folder);
+    ~HearingController() override;
+
+    /// Adds Open Recording, Listen and Input Device to `file_menu`.
+    void add_menu_items(QMenu* file_menu);
+
+    /// Starts decoding the recording at `path` on a worker thread; its beacon lines are heard
+    /// as they come. False when a recording is already being read.
+    bool open_recording(const QString& path);
+
+    /// True while a recording is read.
+    bool reading_recording() const;
+
+    /// True while the sound input is listened to.
+    bool listening() const;
+
+    /// Adds a heard beacon line to the beacon text on a line of its own, decoded like a paste,
+    /// and marks the characters the decoder was unsure of.
+    void append_heard_line(const morse::HeardBeacon& beacon);
+
+    /// The Cancel button, last in the window's tab order.
+    QWidget* cancel_button() const;
+
+    /// Places the progress bar and Cancel button in `status_line` while a recording is read;
+    /// returns what is left of it for the status text.
+    QRect place_in_status_line(const QRect& status_line);
+
+signals:
+    /// A beacon line was heard, from a recording or the sound input.
+    void beacon_heard(const morse::HeardBeacon& beacon);
+    /// The status line should read `text`; sent again while listening, as what is heard
+    /// changes or something else took the line.
+    void status_changed(const QString& text);
+    /// Something failed that the user must be told of in a message box.
+    void failed(const QString& message);
+    /// The progress bar and Cancel button came or went; the status line is to be placed again.
+    void status_line_changed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void choose_recording();
+    void cancel_reading();
+    void recording_finished(const listening::RecordingOutcome& outcome);
+    void listen(bool on);
+    void stop_listening();
+    void show_listening_status();
+    void listening_lost(const QString& reason);
+    void fill_input_devices(const QList<QAudioDevice>& devices);
+    void beacon_text_changed();
+    void show_marks();
+    bool show_mark_tooltip(const QPoint& at, const QPoint& global_at);
+
+    QWidget* status_row_;
+    QPlainTextEdit* beacon_text_;
+    QString folder_;
+    UncertainMarks marks_;
+    std::unique_ptr<listening::RecordingReader> reader_;
+    std::unique_ptr<listening::LiveInput> live_;
+    QTimer* listen_timer_ = nullptr;
+    QByteArray input_device_id_; ///< empty for the system's default input
+    QString recording_path_;
+    int recording_beacons_ = 0;
+
+    QProgressBar* progress_bar_ = nullptr;
+    QPushButton* cancel_button_ = nullptr;
+    QAction* open_recording_action_ = nullptr;
+    QAction* listen_action_ = nullptr;
+    QMenu* input_device_menu_ = nullptr;
+    QActionGroup* input_devices_ = nullptr;
+};
+
+} // namespace orvane::ui
