@@ -1,6 +1,8 @@
-// Helper of bench/morse_compare.sh: writes beacon recordings with their sent lines, adds noise
-// to recordings from other generators, and scores any decoder's output against the sent lines.
+// Helper of bench/morse/morse_compare.sh, and a way to listen to any variant: writes beacon
+// recordings with their sent lines, unrelated CW traffic, adds noise to recordings from other
+// generators, and scores any decoder's output against the sent lines.
 
+#include "bench/morse/field_variants.hpp"
 #include "bench/morse/line_score.hpp"
 #include "tests/morse/support/cw_generator.hpp"
 
@@ -20,9 +22,14 @@
 namespace {
 
 constexpr std::string_view Usage =
-    "usage: morse_bench_tool render [--snr DB] [--wpm W] [--variant base|drift|fade]\n"
-    "                               [--beacons N] [--seed S] [--rate HZ] OUT.wav SENT.txt\n"
+    "usage: morse_bench_tool render [--snr DB] [--wpm W] [--variant NAME] [--beacons N]\n"
+    "                               [--seed S] [--rate HZ] [--jitter PCT] [--dah UNITS]\n"
+    "                               [--weighting PCT] [--word-gap UNITS]\n"
+    "                               [--fading spin|tworay --nulls-hz HZ --null-db DB]\n"
+    "                               [--qrm-offset HZ --qrm-db DB] OUT.wav SENT.txt\n"
+    "       morse_bench_tool variants\n"
     "       morse_bench_tool noise --seconds T [--seed S] OUT.wav\n"
+    "       morse_bench_tool traffic --seconds T [--snr DB] [--seed S] [--rate HZ] OUT.wav\n"
     "       morse_bench_tool lines N SEED\n"
     "       morse_bench_tool addnoise --snr DB [--seed S] IN OUT.wav\n"
     "       morse_bench_tool score SENT.txt HEARD.txt\n";
@@ -59,19 +66,6 @@ Arguments parse(int argc, char** argv) {
     return arguments;
 }
 
-orvane::cwgen::Variant variant_named(const std::string& name) {
-    if (name == "base") {
-        return orvane::cwgen::Variant::Base;
-    }
-    if (name == "drift") {
-        return orvane::cwgen::Variant::Drift;
-    }
-    if (name == "fade") {
-        return orvane::cwgen::Variant::Fade;
-    }
-    throw std::invalid_argument("unknown variant " + name);
-}
-
 std::vector<std::string> read_lines(const std::string& path) {
     std::ifstream file(path);
     if (!file) {
@@ -97,6 +91,28 @@ void write_scaled(const std::string& path, orvane::cwgen::Recording recording) {
     orvane::cwgen::write_sound_file(path, recording, orvane::cwgen::FileKind::Wav16);
 }
 
+/// Single settings given on the command line, on top of the named variant.
+void apply_knobs(const Arguments& arguments, orvane::cwgen::Recipe& recipe) {
+    recipe.keying.jitter = arguments.number("jitter", 100.0 * recipe.keying.jitter) / 100.0;
+    recipe.keying.dah_units = arguments.number("dah", recipe.keying.dah_units);
+    recipe.keying.weighting = arguments.number("weighting", recipe.keying.weighting);
+    recipe.keying.word_gap_units = arguments.number("word-gap", recipe.keying.word_gap_units);
+    if (const auto shape = arguments.get("fading")) {
+        if (*shape != "spin" && *shape != "tworay") {
+            throw std::invalid_argument("unknown fading " + *shape);
+        }
+        recipe.fading.shape = *shape == "spin" ? orvane::cwgen::FadingShape::Spin
+                                               : orvane::cwgen::FadingShape::TwoRay;
+        recipe.fading.phase = orvane::morsebench::fading_phase(recipe.seed);
+    }
+    recipe.fading.nulls_per_s = arguments.number("nulls-hz", recipe.fading.nulls_per_s);
+    recipe.fading.depth_db = arguments.number("null-db", recipe.fading.depth_db);
+    if (arguments.get("qrm-offset") || arguments.get("qrm-db")) {
+        recipe.qrm = orvane::cwgen::Qrm{arguments.number("qrm-offset", 220.0),
+                                        arguments.number("qrm-db", 0.0)};
+    }
+}
+
 int render(const Arguments& arguments) {
     if (arguments.positional.size() != 2) {
         throw std::invalid_argument("render needs OUT.wav and SENT.txt");
@@ -106,13 +122,37 @@ int render(const Arguments& arguments) {
         recipe.snr_db = std::stod(*snr);
     }
     recipe.wpm = arguments.number("wpm", recipe.wpm);
-    recipe.variant = variant_named(arguments.get("variant").value_or("base"));
     recipe.sample_rate_hz = arguments.number("rate", recipe.sample_rate_hz);
     recipe.seed = static_cast<std::uint32_t>(arguments.number("seed", 1));
+    orvane::morsebench::field_variant(arguments.get("variant").value_or("base")).apply(recipe);
+    apply_knobs(arguments, recipe);
     const int beacons = static_cast<int>(arguments.number("beacons", 50));
     const std::vector<std::string> sent = orvane::cwgen::random_lines(beacons, recipe.seed);
     write_scaled(arguments.positional[0], orvane::cwgen::render(sent, recipe));
     write_lines(arguments.positional[1], sent);
+    return 0;
+}
+
+int list_variants() {
+    for (const orvane::morsebench::FieldVariant& variant : orvane::morsebench::field_variants()) {
+        std::printf("%-12s %s\n", std::string(variant.name).c_str(),
+                    std::string(variant.description).c_str());
+    }
+    return 0;
+}
+
+int traffic(const Arguments& arguments) {
+    if (arguments.positional.size() != 1) {
+        throw std::invalid_argument("traffic needs OUT.wav");
+    }
+    orvane::cwgen::Recipe recipe;
+    if (const auto snr = arguments.get("snr")) {
+        recipe.snr_db = std::stod(*snr);
+    }
+    recipe.sample_rate_hz = arguments.number("rate", recipe.sample_rate_hz);
+    recipe.seed = static_cast<std::uint32_t>(arguments.number("seed", 1));
+    write_scaled(arguments.positional[0],
+                 orvane::cwgen::render_traffic(arguments.number("seconds", 600.0), recipe));
     return 0;
 }
 
@@ -216,6 +256,12 @@ int main(int argc, char** argv) {
         const Arguments arguments = parse(argc, argv);
         if (command == "render") {
             return render(arguments);
+        }
+        if (command == "variants") {
+            return list_variants();
+        }
+        if (command == "traffic") {
+            return traffic(arguments);
         }
         if (command == "noise") {
             return noise(arguments);

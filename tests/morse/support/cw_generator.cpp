@@ -11,35 +11,51 @@ namespace orvane::cwgen {
 
 namespace {
 
-/// One key-down interval in seconds.
-struct Mark {
-    double from;
-    double to;
-};
-
-std::vector<Mark> keying(const std::vector<std::string>& lines, double unit, double lead,
-                         std::vector<PlacedLine>& placed) {
-    std::vector<Mark> marks;
-    double t = lead;
-    for (const std::string& line : lines) {
-        placed.push_back({line, t});
-        for (std::size_t c = 0; c < line.size(); ++c) {
-            const int index = orvane::morse::symbol_index(line[c]);
-            if (index < 0) {
-                throw std::invalid_argument("no Morse code for '" + std::string(1, line[c]) + "'");
-            }
-            for (const char element :
-                 orvane::morse::Alphabet[static_cast<std::size_t>(index)].pattern) {
-                const double length =
-                    (element == '-' ? orvane::morse::DashUnits : orvane::morse::DotUnits) * unit;
-                marks.push_back({t, t + length});
-                t += length + orvane::morse::ElementGapUnits * unit;
-            }
-            t += (orvane::morse::CharacterGapUnits - orvane::morse::ElementGapUnits) * unit;
+/// Adds `marks` keyed on a tone: `hz(t)` its frequency, `gain(t)` its amplitude. The marks
+/// must be in time order and apart by more than an edge.
+template <typename Hz, typename Gain>
+void add_keyed_tone(std::vector<double>& mono, double rate, const std::vector<Mark>& marks,
+                    double edge_s, Hz hz, Gain gain) {
+    double phase = 0.0;
+    std::size_t next_mark = 0;
+    for (std::size_t i = 0; i < mono.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        phase += 2.0 * std::numbers::pi * hz(t) / rate;
+        if (phase > 2.0 * std::numbers::pi) {
+            phase -= 2.0 * std::numbers::pi;
         }
-        t += (orvane::morse::WordGapUnits - orvane::morse::CharacterGapUnits) * unit;
+        while (next_mark < marks.size() && marks[next_mark].to + edge_s < t) {
+            ++next_mark;
+        }
+        double key = 0.0;
+        if (next_mark < marks.size()) {
+            const Mark& mark = marks[next_mark];
+            // Raised-cosine edges centred on the nominal key-down and key-up instants.
+            const auto edge = [&](double since) {
+                const double x = std::clamp(since / edge_s + 0.5, 0.0, 1.0);
+                return 0.5 - 0.5 * std::cos(std::numbers::pi * x);
+            };
+            key = std::min(edge(t - mark.from), edge(mark.to - t));
+        }
+        mono[i] += gain(t) * key * std::sin(phase);
     }
-    return marks;
+}
+
+void add_transmission(std::vector<double>& mono, double rate, const Transmission& transmission,
+                      double edge_s) {
+    add_keyed_tone(
+        mono, rate, transmission.marks, edge_s, [&](double) { return transmission.sender.tone_hz; },
+        [&](double) { return transmission.sender.amplitude; });
+}
+
+/// The QSO a recipe's QRM asks for, throughout `seconds`.
+std::vector<Transmission> qrm_transmissions(const Recipe& recipe, double seconds) {
+    std::mt19937 rng(recipe.seed ^ 0x51ed270bu);
+    const double side = rng() % 2 == 0 ? 1.0 : -1.0;
+    const double level = recipe.amplitude * std::pow(10.0, recipe.qrm->level_db / 20.0);
+    // Start inside an over, as a QSO already under way is.
+    return random_qsos(rng, recipe.tone_hz + side * recipe.qrm->offset_hz, level,
+                       -std::uniform_real_distribution<double>(0.0, 20.0)(rng), seconds);
 }
 
 /// Cascade of biquads (RBJ cookbook), used to shape the noise to 200-2700 Hz.
@@ -145,10 +161,35 @@ std::vector<std::string> random_lines(int count, std::uint32_t seed) {
     return lines;
 }
 
+double beacon_gain(const Recipe& recipe, double t) {
+    double gain = fading_gain(recipe.fading, t);
+    if (recipe.variant == Variant::Fade) {
+        const double dip = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * t / recipe.fade_period_s);
+        gain *= std::pow(10.0, -recipe.fade_depth_db * dip / 20.0);
+    }
+    return gain;
+}
+
+double mark_power_gain(const Recipe& recipe, const Mark& mark) {
+    constexpr int Steps = 64;
+    double sum = 0.0;
+    for (int i = 0; i < Steps; ++i) {
+        const double gain =
+            beacon_gain(recipe, mark.from + (mark.to - mark.from) * (i + 0.5) / Steps);
+        sum += gain * gain;
+    }
+    return sum / Steps;
+}
+
 Recording render(const std::vector<std::string>& lines, const Recipe& recipe) {
     const double unit = 1.2 / recipe.wpm;
+    const KeyedTexts keyed =
+        key_texts(lines, unit, recipe.lead_s, recipe.keying, recipe.seed ^ 0x2545f491u);
     std::vector<PlacedLine> placed;
-    const std::vector<Mark> marks = keying(lines, unit, recipe.lead_s, placed);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        placed.push_back({lines[i], keyed.starts[i]});
+    }
+    const std::vector<Mark>& marks = keyed.marks;
     const double keyed_end = marks.empty() ? recipe.lead_s : marks.back().to;
     const double seconds = keyed_end + recipe.tail_s;
     const auto count = static_cast<std::size_t>(std::ceil(seconds * recipe.sample_rate_hz));
@@ -158,42 +199,60 @@ Recording render(const std::vector<std::string>& lines, const Recipe& recipe) {
         (recipe.drift_to_hz < recipe.drift_from_hz ? -1.0 : 1.0);
 
     std::vector<double> mono(count, 0.0);
-    double phase = 0.0;
-    std::size_t next_mark = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const double t = static_cast<double>(i) / rate;
-        double hz = recipe.tone_hz;
-        if (recipe.variant == Variant::Drift) {
+    add_keyed_tone(
+        mono, rate, marks, recipe.edge_s,
+        [&](double t) {
+            if (recipe.variant != Variant::Drift) {
+                return recipe.tone_hz;
+            }
             const double low = std::min(recipe.drift_from_hz, recipe.drift_to_hz);
             const double high = std::max(recipe.drift_from_hz, recipe.drift_to_hz);
-            hz = std::clamp(recipe.drift_from_hz + drift_rate * t, low, high);
+            return std::clamp(recipe.drift_from_hz + drift_rate * t, low, high);
+        },
+        [&](double t) { return recipe.amplitude * beacon_gain(recipe, t); });
+    if (recipe.qrm) {
+        for (const Transmission& station : qrm_transmissions(recipe, seconds)) {
+            add_transmission(mono, rate, station, recipe.edge_s);
         }
-        phase += 2.0 * std::numbers::pi * hz / rate;
-        if (phase > 2.0 * std::numbers::pi) {
-            phase -= 2.0 * std::numbers::pi;
-        }
-        while (next_mark < marks.size() && marks[next_mark].to + recipe.edge_s < t) {
-            ++next_mark;
-        }
-        double key = 0.0;
-        if (next_mark < marks.size()) {
-            const Mark& mark = marks[next_mark];
-            // Raised-cosine edges centred on the nominal key-down and key-up instants.
-            const auto edge = [&](double since) {
-                const double x = std::clamp(since / recipe.edge_s + 0.5, 0.0, 1.0);
-                return 0.5 - 0.5 * std::cos(std::numbers::pi * x);
-            };
-            key = std::min(edge(t - mark.from), edge(mark.to - t));
-        }
-        double gain = recipe.amplitude;
-        if (recipe.variant == Variant::Fade) {
-            const double dip =
-                0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * t / recipe.fade_period_s);
-            gain *= std::pow(10.0, -recipe.fade_depth_db * dip / 20.0);
-        }
-        mono[i] = gain * key * std::sin(phase);
     }
-    return finish(std::move(mono), recipe, std::move(placed));
+    for (const Transmission& station : recipe.others) {
+        add_transmission(mono, rate, station, recipe.edge_s);
+    }
+    Recording recording = finish(std::move(mono), recipe, std::move(placed));
+    recording.marks = marks;
+    return recording;
+}
+
+Recording render_traffic(double seconds, const Recipe& recipe) {
+    std::mt19937 rng(recipe.seed ^ 0x7f4a7c15u);
+    std::uniform_real_distribution<double> tone(400.0, 1400.0);
+    std::uniform_real_distribution<double> level_db(-3.0, 6.0);
+    const auto level = [&] { return recipe.amplitude * std::pow(10.0, level_db(rng) / 20.0); };
+    std::vector<Transmission> stations;
+    for (int qso = 0; qso < 2; ++qso) {
+        for (Transmission& station : random_qsos(rng, tone(rng), level(), 0.5, seconds)) {
+            stations.push_back(std::move(station));
+        }
+    }
+    Sender beacon = random_sender(rng, tone(rng), level());
+    beacon.keying = Keying{};
+    stations.push_back(repeated_overs(rng, beacon, {other_beacon_text(rng)}, 1.0, seconds));
+    // Machine-keyed like the satellite, at a speed and weighting of its own.
+    Sender lookalike = random_sender(rng, tone(rng), level());
+    lookalike.keying.jitter = 0.0;
+    lookalike.keying.dah_units = 3.0;
+    std::vector<std::string> overs;
+    for (int i = 0; i < 20; ++i) {
+        overs.push_back(lookalike_over(rng));
+    }
+    stations.push_back(repeated_overs(rng, lookalike, overs, 2.0, seconds));
+
+    const auto count = static_cast<std::size_t>(std::ceil(seconds * recipe.sample_rate_hz));
+    std::vector<double> mono(count, 0.0);
+    for (const Transmission& station : stations) {
+        add_transmission(mono, recipe.sample_rate_hz, station, recipe.edge_s);
+    }
+    return finish(std::move(mono), recipe, {});
 }
 
 void scale_to_peak(Recording& recording, double peak) {
