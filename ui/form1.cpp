@@ -231,7 +231,7 @@ void Form1::place_status_controls() {
     show_status();
 }
 
-void Form1::MnuOpen_Click() {
+void Form1::choose_text_file() {
     const QString path =
         QFileDialog::getOpenFileName(this, QStringLiteral("Open beacon log"), program_folder_,
                                      QStringLiteral("Text files (*.txt *.log);;All files (*)"));

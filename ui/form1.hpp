@@ -73,7 +73,7 @@ private:
     void Read_Settings();
     void Write_CSV();
     void Command1_Click();
-    void MnuOpen_Click();
+    void choose_text_file();
     void MnuExit_Click();
     void MnuInfo_Click();
     void place_status_controls();
@@ -102,7 +102,7 @@ private:
     QLabel* Label3 = nullptr;
     QLabel* Label2 = nullptr;
     QScrollBar* HScroll1 = nullptr;
-    QAction* MnuOpen = nullptr;
+    QAction* open_action_ = nullptr;
     QAction* MnuExit = nullptr;
     QAction* WriteCSVFile = nullptr;
     QAction* MnuInfo = nullptr;

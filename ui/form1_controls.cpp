@@ -131,9 +131,9 @@ void Form1::create_controls() {
 void Form1::create_menu() {
     QMenu* MnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     MnuFile->setObjectName(QStringLiteral("MnuFile"));
-    MnuOpen = MnuFile->addAction(QStringLiteral("&Open\u2026"));
-    MnuOpen->setObjectName(QStringLiteral("MnuOpen"));
-    MnuOpen->setShortcut(QKeySequence::Open);
+    open_action_ = MnuFile->addAction(QStringLiteral("&Open\u2026"));
+    open_action_->setObjectName(QStringLiteral("Open"));
+    open_action_->setShortcut(QKeySequence::Open);
     hearing_->add_menu_items(MnuFile);
     MnuFile->addSeparator();
     MnuExit = MnuFile->addAction(QStringLiteral("E&xit"));
@@ -148,7 +148,7 @@ void Form1::create_menu() {
     MnuInfo = menuBar()->addAction(QStringLiteral("&Info"));
     MnuInfo->setObjectName(QStringLiteral("MnuInfo"));
 
-    connect(MnuOpen, &QAction::triggered, this, &Form1::MnuOpen_Click);
+    connect(open_action_, &QAction::triggered, this, &Form1::choose_text_file);
     connect(MnuExit, &QAction::triggered, this, &Form1::MnuExit_Click);
     connect(MnuInfo, &QAction::triggered, this, &Form1::MnuInfo_Click);
     connect(WriteCSVFile, &QAction::triggered, this, &Form1::Write_CSV);

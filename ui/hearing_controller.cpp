@@ -53,13 +53,13 @@ HearingController::HearingController(QWidget* status_row, QPlainTextEdit* beacon
 
     // Shown in the status line's place while a recording is read.
     progress_bar_ = new QProgressBar(status_row_);
-    progress_bar_->setObjectName(QStringLiteral("ProgressBar1"));
+    progress_bar_->setObjectName(QStringLiteral("RecordingProgress"));
     progress_bar_->setRange(0, 1000);
     progress_bar_->setFormat(QStringLiteral("%p%"));
     progress_bar_->setAccessibleName(QStringLiteral("Recording read"));
     progress_bar_->hide();
     cancel_button_ = new QPushButton(QStringLiteral("Cancel"), status_row_);
-    cancel_button_->setObjectName(QStringLiteral("Command2"));
+    cancel_button_->setObjectName(QStringLiteral("Cancel"));
     cancel_button_->setShortcut(QKeySequence(Qt::Key_Escape));
     cancel_button_->setAccessibleDescription(QStringLiteral("Stop reading the recording"));
     cancel_button_->hide();
@@ -81,15 +81,15 @@ HearingController::~HearingController() = default;
 
 void HearingController::add_menu_items(QMenu* file_menu) {
     open_recording_action_ = file_menu->addAction(QStringLiteral("Open &Recording\u2026"));
-    open_recording_action_->setObjectName(QStringLiteral("MnuOpenRecording"));
+    open_recording_action_->setObjectName(QStringLiteral("OpenRecording"));
     open_recording_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     file_menu->addSeparator();
     listen_action_ = file_menu->addAction(QStringLiteral("&Listen"));
-    listen_action_->setObjectName(QStringLiteral("MnuListen"));
+    listen_action_->setObjectName(QStringLiteral("Listen"));
     listen_action_->setCheckable(true);
     listen_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     input_device_menu_ = file_menu->addMenu(QStringLiteral("Input &Device"));
-    input_device_menu_->setObjectName(QStringLiteral("MnuInputDevice"));
+    input_device_menu_->setObjectName(QStringLiteral("InputDevice"));
     input_devices_ = new QActionGroup(input_device_menu_);
 
     connect(open_recording_action_, &QAction::triggered, this,

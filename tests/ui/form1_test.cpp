@@ -183,11 +183,11 @@ private:
     QStringList input_lines() const {
         return Text2->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
-    QProgressBar* ProgressBar1() const {
-        return form->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+    QProgressBar* progress_bar() const {
+        return form->findChild<QProgressBar*>(QStringLiteral("RecordingProgress"));
     }
-    QPushButton* Command2() const {
-        return form->findChild<QPushButton*>(QStringLiteral("Command2"));
+    QPushButton* cancel_button() const {
+        return form->findChild<QPushButton*>(QStringLiteral("Cancel"));
     }
     /// The characters of the input carrying the mark of an unsure character.
     QStringList marked_characters() const {
@@ -452,7 +452,7 @@ private slots:
 
     void the_menu_names_its_items_and_keys() {
         QCOMPARE(action("MnuExit")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
-        QCOMPARE(action("MnuOpen")->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+        QCOMPARE(action("Open")->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
         QStringList menus;
         for (QAction* item : form->menuBar()->actions()) {
             menus << item->iconText();
@@ -552,20 +552,21 @@ private slots:
         const Recording recording = write_recording(dir, 3, 21);
         // The user's own text stays, and the first heard line starts a line of its own.
         Text2->setPlainText(QStringLiteral("T1KCAJXA05"));
-        QSignalSpy progress(ProgressBar1(), &QProgressBar::valueChanged);
+        QSignalSpy progress(progress_bar(), &QProgressBar::valueChanged);
         QList<bool> read_on_when_heard;
         connect(Text2, &QPlainTextEdit::textChanged, this,
                 [&] { read_on_when_heard << form->hearing().reading_recording(); });
 
         QVERIFY(form->hearing().open_recording(recording.path));
         QVERIFY(form->hearing().reading_recording());
-        QVERIFY(!action("MnuOpenRecording")->isEnabled());
+        QVERIFY(!action("OpenRecording")->isEnabled());
         QVERIFY(!form->hearing().open_recording(recording.path)); // one at a time
         // The progress bar and Cancel take the status line's place, beside the other controls.
-        QVERIFY(ProgressBar1()->isVisible() && Command2()->isVisible());
+        QVERIFY(progress_bar()->isVisible() && cancel_button()->isVisible());
         const QRect client = form->centralWidget()->rect();
-        for (QWidget* shown : {static_cast<QWidget*>(ProgressBar1()),
-                               static_cast<QWidget*>(Command2()), static_cast<QWidget*>(Label3)}) {
+        for (QWidget* shown :
+             {static_cast<QWidget*>(progress_bar()), static_cast<QWidget*>(cancel_button()),
+              static_cast<QWidget*>(Label3)}) {
             QVERIFY(client.contains(shown->geometry()));
             for (QWidget* other : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(HScroll1),
                                    static_cast<QWidget*>(Command1())}) {
@@ -573,10 +574,10 @@ private slots:
                          qPrintable(shown->objectName() + " " + other->objectName()));
             }
         }
-        QVERIFY(!ProgressBar1()->geometry().intersects(Label3->geometry()));
-        QVERIFY(!ProgressBar1()->geometry().intersects(Command2()->geometry()));
-        QVERIFY(Command2()->fontMetrics().horizontalAdvance(Command2()->text()) + 8 <=
-                Command2()->width());
+        QVERIFY(!progress_bar()->geometry().intersects(Label3->geometry()));
+        QVERIFY(!progress_bar()->geometry().intersects(cancel_button()->geometry()));
+        QVERIFY(cancel_button()->fontMetrics().horizontalAdvance(cancel_button()->text()) + 8 <=
+                cancel_button()->width());
         QVERIFY2(Label3->text().startsWith(QStringLiteral("Reading pass21.wav")),
                  qPrintable(Label3->text()));
 
@@ -588,10 +589,10 @@ private slots:
         QCOMPARE(bar_values().size(), 4);
         QCOMPARE(MSChart1->data().quantity, Quantity::BatteryVoltage);
         QVERIFY(!progress.isEmpty());
-        QCOMPARE(progress.last().front().toInt(), ProgressBar1()->maximum());
-        QVERIFY(!ProgressBar1()->isVisible() && !Command2()->isVisible());
+        QCOMPARE(progress.last().front().toInt(), progress_bar()->maximum());
+        QVERIFY(!progress_bar()->isVisible() && !cancel_button()->isVisible());
         QCOMPARE(Label3->text(), QStringLiteral("pass21.wav: 3 beacon lines heard"));
-        QVERIFY(action("MnuOpenRecording")->isEnabled());
+        QVERIFY(action("OpenRecording")->isEnabled());
         // A heard line is edited like a typed one, and undone one line at a time.
         Text2->undo();
         QCOMPARE(form->table().FrameCount(), 3);
@@ -631,7 +632,7 @@ private slots:
         const Recording recording = write_recording(dir, 30, 22);
         QVERIFY(form->hearing().open_recording(recording.path));
         QTRY_VERIFY_WITH_TIMEOUT(!input_lines().isEmpty(), 20000);
-        QTest::mouseClick(Command2(), Qt::LeftButton);
+        QTest::mouseClick(cancel_button(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!form->hearing().reading_recording(), 5000);
         const QStringList kept = input_lines();
         QVERIFY2(kept.size() < recording.lines.size(), qPrintable(QString::number(kept.size())));
@@ -639,7 +640,7 @@ private slots:
         QCOMPARE(form->table().FrameCount(), kept.size());
         QVERIFY2(Label3->text().startsWith(QStringLiteral("pass22.wav: cancelled, ")),
                  qPrintable(Label3->text()));
-        QVERIFY(!ProgressBar1()->isVisible());
+        QVERIFY(!progress_bar()->isVisible());
         // Nothing more arrives after the cancel.
         QTest::qWait(200);
         QCOMPARE(input_lines(), kept);

@@ -142,7 +142,7 @@ private:
     }
     /// Picks the input whose name contains `name` in File > Input Device.
     bool choose_input(const QString& name) {
-        auto* menu = form->findChild<QMenu*>(QStringLiteral("MnuInputDevice"));
+        auto* menu = form->findChild<QMenu*>(QStringLiteral("InputDevice"));
         emit menu->aboutToShow();
         for (QAction* item : menu->actions()) {
             if (item->text().contains(name)) {
@@ -185,9 +185,9 @@ private slots:
         Text2->setPlainText(QStringLiteral("T1KCAJXA05\n"));
 
         QVERIFY(choose_input(QStringLiteral("Orvane_Air")));
-        action("MnuListen")->trigger();
+        action("Listen")->trigger();
         QVERIFY(form->hearing().listening());
-        QVERIFY(action("MnuListen")->isChecked());
+        QVERIFY(action("Listen")->isChecked());
         QVERIFY2(status().startsWith(QStringLiteral("Listening: ")), qPrintable(status()));
         QProcess player;
         server.play(player, path, QStringLiteral("orvane_air"));
@@ -202,9 +202,9 @@ private slots:
         QCOMPARE(player.exitCode(), 0);
 
         // Stopping is at once; the beacons still in the decoder's look-ahead come after it.
-        action("MnuListen")->trigger();
+        action("Listen")->trigger();
         QVERIFY(!form->hearing().listening());
-        QVERIFY(!action("MnuListen")->isChecked());
+        QVERIFY(!action("Listen")->isChecked());
         QCOMPARE(status(), QStringLiteral("Stopped listening"));
         const QString first = QString::fromStdString(pass.lines[0].line);
         const QString second = QString::fromStdString(pass.lines[1].line);
@@ -221,7 +221,7 @@ private slots:
              QStringLiteral("source_properties=device.description=Orvane_Gone")});
         QVERIFY(module);
         QTRY_VERIFY_WITH_TIMEOUT(choose_input(QStringLiteral("Orvane_Gone")), 5000);
-        action("MnuListen")->trigger();
+        action("Listen")->trigger();
         QVERIFY(form->hearing().listening());
         Text2->setFocus();
         QTest::keyClicks(Text2, QStringLiteral("T1KCAJXA05"));
@@ -235,7 +235,7 @@ private slots:
         QVERIFY2(box.text.startsWith(QStringLiteral("Listening stopped:")), qPrintable(box.text));
         QVERIFY2(box.text.contains(QStringLiteral("Orvane_Gone")), qPrintable(box.text));
         QVERIFY(!form->hearing().listening());
-        QVERIFY(!action("MnuListen")->isChecked());
+        QVERIFY(!action("Listen")->isChecked());
         QVERIFY2(status().startsWith(QStringLiteral("Stopped listening: ")), qPrintable(status()));
         QCOMPARE(Text2->toPlainText(), QStringLiteral("T1KCAJXA05\nt1 avz"));
         QCOMPARE(form->table().FrameCount(), 1);
