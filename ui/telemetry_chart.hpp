@@ -35,9 +35,6 @@ public:
     /// The line through each group's value nearest the base, shown when frames are grouped.
     QLineSeries* lows() const { return lows_; }
 
-    /// Frame numbers that carry an axis label now.
-    const std::vector<int>& labelled() const { return labelled_; }
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
