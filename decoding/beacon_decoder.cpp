@@ -175,16 +175,16 @@ void write_frame(const NormalisedLine& line, TLM_Record& record) {
     w.textual(8, codes::SafeModeTrigger);
 
     // A position that is not a base-36 digit counts as 0, so uptime never leaks between frames.
-    const int UptimeMinutes = 36 * codes::uptime_digit(w.char_code(9)).value_or(0) +
-                              codes::uptime_digit(w.char_code(10)).value_or(0);
+    const int uptime_minutes = 36 * codes::uptime_digit(w.char_code(9)).value_or(0) +
+                               codes::uptime_digit(w.char_code(10)).value_or(0);
     std::array<char, 8> digits{};
     const auto [end, error] =
-        std::to_chars(digits.data(), digits.data() + digits.size(), UptimeMinutes);
+        std::to_chars(digits.data(), digits.data() + digits.size(), uptime_minutes);
     text.append(UptimeLabel);
     text.append(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
     text.append(UptimeUnit);
     text.append(CRLF);
-    record.Value[index_of(Quantity::Uptime)] = UptimeMinutes;
+    record.Value[index_of(Quantity::Uptime)] = uptime_minutes;
     record.Text.assign(text.view());
 }
 
