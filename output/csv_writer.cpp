@@ -24,25 +24,25 @@ QString csv_path(const QString& folder) {
 }
 
 QByteArray csv_bytes(const TLM_Table& table, const QLocale& locale) {
-    QByteArray CsvLine;
+    QByteArray csv;
     // Indices 7 to 21 have no quantity of their own, so their header fields stay empty.
     for (int i = 0; i < CsvFieldCount; ++i) {
         if (i < QuantityCount) {
             const std::string_view caption = QuantityCaptions[static_cast<std::size_t>(i)];
-            CsvLine.append(caption.data(), static_cast<qsizetype>(caption.size()));
+            csv.append(caption.data(), static_cast<qsizetype>(caption.size()));
         }
-        CsvLine.append(Separator);
+        csv.append(Separator);
     }
-    CsvLine.append(LineEnd);
+    csv.append(LineEnd);
     for (int k = 1; k <= table.FrameCount(); ++k) {
         const TLM_Record& record = table.slot(k);
         for (int i = 0; i < CsvFieldCount; ++i) {
-            CsvLine.append(Number_Text(record.Value[static_cast<std::size_t>(i)], locale).toUtf8());
-            CsvLine.append(Separator);
+            csv.append(number_text(record.Value[static_cast<std::size_t>(i)], locale).toUtf8());
+            csv.append(Separator);
         }
-        CsvLine.append(LineEnd);
+        csv.append(LineEnd);
     }
-    return CsvLine;
+    return csv;
 }
 
 WriteResult Write_CSV(const TLM_Table& table, const QString& path, const QLocale& locale) {

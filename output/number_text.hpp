@@ -7,6 +7,6 @@ namespace orvane::output {
 
 /// A number as the user's locale writes it: its decimal separator, no group separator, at most
 /// 15 significant digits, no trailing zeros (6.95, 250, -17.5; 1295, never "1,295").
-QString Number_Text(double value, const QLocale& locale);
+QString number_text(double value, const QLocale& locale);
 
 } // namespace orvane::output

@@ -15,8 +15,8 @@ bool can_create_files_in(const QString& folder) {
     return probe.open();
 }
 
-QString resolve_settings_file(const QString& programFolder) {
-    const QString beside_program = QDir(programFolder).filePath(SettingsFileName);
+QString resolve_settings_file(const QString& program_folder) {
+    const QString beside_program = QDir(program_folder).filePath(SettingsFileName);
     if (QFileInfo::exists(beside_program)) {
         return beside_program;
     }
@@ -24,10 +24,10 @@ QString resolve_settings_file(const QString& programFolder) {
         .filePath(SettingsFileName);
 }
 
-QString writable_output_folder(const QString& programFolder,
+QString writable_output_folder(const QString& program_folder,
                                const std::function<bool(const QString&)>& can_write) {
-    if (can_write(programFolder)) {
-        return QDir::toNativeSeparators(programFolder);
+    if (can_write(program_folder)) {
+        return QDir::toNativeSeparators(program_folder);
     }
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     // A fresh account may have no documents folder yet; a failure shows when writing.
@@ -35,13 +35,13 @@ QString writable_output_folder(const QString& programFolder,
     return QDir::toNativeSeparators(documents);
 }
 
-QString writable_output_folder(const QString& programFolder) {
-    return writable_output_folder(programFolder, can_create_files_in);
+QString writable_output_folder(const QString& program_folder) {
+    return writable_output_folder(program_folder, can_create_files_in);
 }
 
-Settings read_user_settings(const QString& programFolder) {
-    return read_settings_file(resolve_settings_file(programFolder), programFolder,
-                              writable_output_folder(programFolder));
+Settings read_user_settings(const QString& program_folder) {
+    return read_settings_file(resolve_settings_file(program_folder), program_folder,
+                              writable_output_folder(program_folder));
 }
 
 } // namespace orvane::output

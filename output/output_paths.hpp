@@ -13,18 +13,18 @@ bool can_create_files_in(const QString& folder);
 
 /// The "conf.ini" to read: the program folder's when there is one, else the one in the
 /// user's configuration folder (QStandardPaths::AppConfigLocation), which may not exist.
-QString resolve_settings_file(const QString& programFolder);
+QString resolve_settings_file(const QString& program_folder);
 
 /// Where the CSV file and, by default, captures go: the program folder when files can be made
 /// in it, else the user's documents folder (made if missing). `can_write` decides writability.
-QString writable_output_folder(const QString& programFolder,
+QString writable_output_folder(const QString& program_folder,
                                const std::function<bool(const QString&)>& can_write);
 
 /// `writable_output_folder` with the real check `can_create_files_in`.
-QString writable_output_folder(const QString& programFolder);
+QString writable_output_folder(const QString& program_folder);
 
 /// The settings of an installed program: `resolve_settings_file`'s "conf.ini", captures by
 /// default in `writable_output_folder`.
-Settings read_user_settings(const QString& programFolder);
+Settings read_user_settings(const QString& program_folder);
 
 } // namespace orvane::output

@@ -64,43 +64,43 @@ QString* sharing_text(Settings& settings, QStringView key) {
 
 } // namespace
 
-Settings default_settings(const QString& defaultImageFolder) {
+Settings default_settings(const QString& default_image_folder) {
     Settings settings;
-    settings.ImagePath = as_folder_prefix(defaultImageFolder);
+    settings.image_path = as_folder_prefix(default_image_folder);
     return settings;
 }
 
-Settings parse_settings(const QByteArray& content, const QString& programFolder,
-                        const QString& defaultImageFolder) {
+Settings parse_settings(const QByteArray& content, const QString& program_folder,
+                        const QString& default_image_folder) {
     const Settings defaults =
-        default_settings(defaultImageFolder.isEmpty() ? programFolder : defaultImageFolder);
+        default_settings(default_image_folder.isEmpty() ? program_folder : default_image_folder);
     Settings settings = defaults;
     const std::optional<QString> text = settings_text(content);
     if (!text) {
         return settings;
     }
-    const QDir program(programFolder);
-    for (QStringView ConfigLine : QStringView(*text).split(QLatin1Char('\n'))) {
-        if (ConfigLine.endsWith(QLatin1Char('\r'))) {
-            ConfigLine.chop(1);
+    const QDir program(program_folder);
+    for (QStringView line : QStringView(*text).split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r'))) {
+            line.chop(1);
         }
-        if (ConfigLine.isEmpty() || ConfigLine.front() == QLatin1Char('#')) {
+        if (line.isEmpty() || line.front() == QLatin1Char('#')) {
             continue;
         }
-        const qsizetype equals = ConfigLine.indexOf(QLatin1Char('='));
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
         if (equals < 0) {
             continue;
         }
-        const QStringView key = ConfigLine.left(equals).trimmed();
-        const QStringView value = ConfigLine.mid(equals + 1).trimmed();
+        const QStringView key = line.left(equals).trimmed();
+        const QStringView value = line.mid(equals + 1).trimmed();
         if (key.compare(QLatin1String("IMAGE_PATH"), Qt::CaseInsensitive) == 0) {
             // Paths are case-sensitive, so the value keeps its case; an empty one means the
             // default folder.
-            settings.ImagePath = value.isEmpty()
-                                     ? defaults.ImagePath
-                                     : as_folder_prefix(program.filePath(value.toString()));
+            settings.image_path = value.isEmpty()
+                                      ? defaults.image_path
+                                      : as_folder_prefix(program.filePath(value.toString()));
         } else if (key.compare(QLatin1String("SCREENSHOT"), Qt::CaseInsensitive) == 0) {
-            settings.ScreenshotVisible = is_yes(value);
+            settings.screenshot_visible = is_yes(value);
         } else if (key.compare(QLatin1String("SHARE"), Qt::CaseInsensitive) == 0) {
             settings.share_enabled = is_yes(value);
         } else if (key.compare(QLatin1String("SHARE_TYPED"), Qt::CaseInsensitive) == 0) {
@@ -112,13 +112,13 @@ Settings parse_settings(const QByteArray& content, const QString& programFolder,
     return settings;
 }
 
-Settings read_settings_file(const QString& settingsFile, const QString& programFolder,
-                            const QString& defaultImageFolder) {
+Settings read_settings_file(const QString& settings_file, const QString& program_folder,
+                            const QString& default_image_folder) {
     // Only a regular file is opened: a pipe or device named "conf.ini" would block start-up.
-    const QFileInfo info(settingsFile);
+    const QFileInfo info(settings_file);
     QByteArray content;
     if (info.isFile()) {
-        QFile file(settingsFile);
+        QFile file(settings_file);
         if (file.open(QIODevice::ReadOnly) && !file.isSequential()) {
             content = file.read(SettingsFileLimit + 1);
             if (file.error() != QFileDevice::NoError) {
@@ -126,11 +126,7 @@ Settings read_settings_file(const QString& settingsFile, const QString& programF
             }
         }
     }
-    return parse_settings(content, programFolder, defaultImageFolder);
-}
-
-Settings Read_Settings(const QString& programFolder) {
-    return read_settings_file(QDir(programFolder).filePath(SettingsFileName), programFolder);
+    return parse_settings(content, program_folder, default_image_folder);
 }
 
 } // namespace orvane::output

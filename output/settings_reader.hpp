@@ -7,8 +7,8 @@ namespace orvane::output {
 
 /// What "conf.ini" can change without rebuilding the program.
 struct Settings {
-    QString ImagePath;             ///< capture folder, absolute, ending in the native separator
-    bool ScreenshotVisible = true; ///< whether the screenshot button "S" is shown
+    QString image_path;             ///< capture folder, absolute, ending in the native separator
+    bool screenshot_visible = true; ///< whether the screenshot button "S" is shown
 
     // Sharing receptions with the community telemetry database. The texts are kept as written
     // (trimmed; empty when absent) and checked where they are used, so that each bad one gets a
@@ -29,21 +29,18 @@ inline const QString SettingsFileName = QStringLiteral("conf.ini");
 /// Largest "conf.ini" that is read; a bigger file is not a settings file and leaves the defaults.
 inline constexpr qint64 SettingsFileLimit = 64 * 1024;
 
-/// The settings without a file: captures go to `defaultImageFolder`, the button is shown.
-Settings default_settings(const QString& defaultImageFolder);
+/// The settings without a file: captures go to `default_image_folder`, the button is shown.
+Settings default_settings(const QString& default_image_folder);
 
 /// Settings from the bytes of a "conf.ini". Keys match in any case; a relative IMAGE_PATH is
-/// taken relative to `programFolder`. Text that is not UTF-8, holds NUL bytes or is larger than
-/// `SettingsFileLimit` leaves the defaults, with captures in `defaultImageFolder` (the program
+/// taken relative to `program_folder`. Text that is not UTF-8, holds NUL bytes or is larger than
+/// `SettingsFileLimit` leaves the defaults, with captures in `default_image_folder` (the program
 /// folder when empty).
-Settings parse_settings(const QByteArray& content, const QString& programFolder,
-                        const QString& defaultImageFolder = {});
+Settings parse_settings(const QByteArray& content, const QString& program_folder,
+                        const QString& default_image_folder = {});
 
-/// Reads `settingsFile`; a missing, unreadable or unsuitable file leaves the defaults.
-Settings read_settings_file(const QString& settingsFile, const QString& programFolder,
-                            const QString& defaultImageFolder = {});
-
-/// Reads "conf.ini" in `programFolder` (the folder of the executable).
-Settings Read_Settings(const QString& programFolder);
+/// Reads `settings_file`; a missing, unreadable or unsuitable file leaves the defaults.
+Settings read_settings_file(const QString& settings_file, const QString& program_folder,
+                            const QString& default_image_folder = {});
 
 } // namespace orvane::output

@@ -35,7 +35,7 @@ QString capture_path(const QString& ImagePath, const QString& ScreenshotName) {
     return path;
 }
 
-CaptureResult save_capture(const QImage& clientArea, const QString& ImagePath,
+CaptureResult save_capture(const QImage& client_area, const QString& ImagePath,
                            QString& ScreenshotName, const QDate& today) {
     if (ScreenshotName.isEmpty()) {
         ScreenshotName = screenshot_name(today);
@@ -47,7 +47,7 @@ CaptureResult save_capture(const QImage& clientArea, const QString& ImagePath,
         result.reason = QStringLiteral("Every file name for this day is taken");
         return result;
     }
-    const QByteArray png = palette_png(clientArea);
+    const QByteArray png = palette_png(client_area);
     if (png.isEmpty()) {
         result.reason = QStringLiteral("The window gave no picture to save");
         return result;

@@ -24,7 +24,7 @@ QString capture_path(const QString& ImagePath, const QString& ScreenshotName);
 /// Saves the grabbed client area (device pixels) as an 8-bit palette PNG in `ImagePath`, with
 /// the background transparent, never replacing a file. Sets `ScreenshotName` from `today` on
 /// the run's first capture. On failure no file is left behind.
-CaptureResult save_capture(const QImage& clientArea, const QString& ImagePath,
+CaptureResult save_capture(const QImage& client_area, const QString& ImagePath,
                            QString& ScreenshotName, const QDate& today);
 
 /// Status line text after a capture: "<path> saved", or that it was not saved.

@@ -26,7 +26,7 @@ double round_step(double raw) {
 }
 
 QString with_unit(double value, Quantity quantity, const QLocale& locale) {
-    QString text = output::Number_Text(value, locale);
+    QString text = output::number_text(value, locale);
     const QString unit = unit_text(quantity);
     if (!unit.isEmpty()) {
         text += QLatin1Char(' ') + unit;

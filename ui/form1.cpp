@@ -193,8 +193,8 @@ void Form1::Read_Settings() {
     // "conf.ini" beside the program when there is one (a portable copy), else in the user's
     // configuration folder (an installed program).
     const output::Settings settings = output::read_user_settings(program_folder_);
-    ImagePath = settings.ImagePath;
-    Command1->setVisible(settings.ScreenshotVisible);
+    ImagePath = settings.image_path;
+    Command1->setVisible(settings.screenshot_visible);
 }
 
 void Form1::Write_CSV() {

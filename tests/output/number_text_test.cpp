@@ -21,9 +21,9 @@ class NumberTextTest : public testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberTextTest, LocaleDecimalSeparatorWithoutGroupsOrTrailingZeros) {
     const NumberCase& c = GetParam();
-    EXPECT_EQ(Number_Text(c.value, QLocale(QLocale::English, QLocale::UnitedStates)).toStdString(),
+    EXPECT_EQ(number_text(c.value, QLocale(QLocale::English, QLocale::UnitedStates)).toStdString(),
               c.point_text);
-    EXPECT_EQ(Number_Text(c.value, QLocale(QLocale::German, QLocale::Germany)).toStdString(),
+    EXPECT_EQ(number_text(c.value, QLocale(QLocale::German, QLocale::Germany)).toStdString(),
               c.comma_text);
 }
 
@@ -38,10 +38,10 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{0.0001, "0.0001", "0,0001"}, NumberCase{1e20, "1e+20", "1e+20"}));
 
 TEST(NumberText, OtherSeparatorsComeFromTheLocale) {
-    EXPECT_EQ(Number_Text(6.95, QLocale(QLocale::French, QLocale::France)), "6,95");
-    EXPECT_EQ(Number_Text(12345.5, QLocale(QLocale::French, QLocale::France)), "12345,5");
-    EXPECT_EQ(Number_Text(12345.5, QLocale(QLocale::German, QLocale::Switzerland)), "12345.5");
-    EXPECT_EQ(Number_Text(12345.5, QLocale::c()), "12345.5");
+    EXPECT_EQ(number_text(6.95, QLocale(QLocale::French, QLocale::France)), "6,95");
+    EXPECT_EQ(number_text(12345.5, QLocale(QLocale::French, QLocale::France)), "12345,5");
+    EXPECT_EQ(number_text(12345.5, QLocale(QLocale::German, QLocale::Switzerland)), "12345.5");
+    EXPECT_EQ(number_text(12345.5, QLocale::c()), "12345.5");
 }
 
 } // namespace

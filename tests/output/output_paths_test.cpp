@@ -59,20 +59,20 @@ TEST_F(OutputPathsTest, SettingsFileBesideTheProgramComesFirst) {
     write(program() + "/conf.ini", "SCREENSHOT=no\r\n");
     write(user_settings(), "SCREENSHOT=yes\r\n");
     EXPECT_EQ(resolve_settings_file(program()), program() + "/conf.ini");
-    EXPECT_FALSE(read_user_settings(program()).ScreenshotVisible);
+    EXPECT_FALSE(read_user_settings(program()).screenshot_visible);
 }
 
 TEST_F(OutputPathsTest, ElseTheUsersConfigurationFolder) {
     EXPECT_EQ(resolve_settings_file(program()), user_settings());
     write(user_settings(), "SCREENSHOT=no\r\n");
     EXPECT_EQ(resolve_settings_file(program()), user_settings());
-    EXPECT_FALSE(read_user_settings(program()).ScreenshotVisible);
+    EXPECT_FALSE(read_user_settings(program()).screenshot_visible);
 }
 
 TEST_F(OutputPathsTest, WritableProgramFolderTakesTheOutput) {
     EXPECT_TRUE(can_create_files_in(program()));
     EXPECT_EQ(writable_output_folder(program()), program());
-    EXPECT_EQ(read_user_settings(program()).ImagePath, program() + "/");
+    EXPECT_EQ(read_user_settings(program()).image_path, program() + "/");
     EXPECT_TRUE(QDir(program()).isEmpty()) << "the check leaves no file behind";
 }
 
@@ -82,10 +82,10 @@ TEST_F(OutputPathsTest, ElseTheDocumentsFolderWhichIsMadeIfMissing) {
     const QString documents = home() + "/Documents";
     EXPECT_EQ(writable_output_folder(program_folder), documents);
     EXPECT_TRUE(QFileInfo(documents).isDir());
-    EXPECT_EQ(read_user_settings(program_folder).ImagePath, documents + "/");
+    EXPECT_EQ(read_user_settings(program_folder).image_path, documents + "/");
     // A configured folder still wins over the default.
     write(user_settings(), "IMAGE_PATH=/data/shots\r\n");
-    EXPECT_EQ(read_user_settings(program_folder).ImagePath, "/data/shots/");
+    EXPECT_EQ(read_user_settings(program_folder).image_path, "/data/shots/");
 }
 
 TEST_F(OutputPathsTest, WritabilityIsDecidedByTheCheck) {

@@ -21,6 +21,11 @@ struct SettingsCase {
     bool screenshot_visible;
 };
 
+/// The settings from "conf.ini" in `program_folder`, captures there by default.
+Settings read_program_settings(const QString& program_folder) {
+    return read_settings_file(QDir(program_folder).filePath(SettingsFileName), program_folder);
+}
+
 void PrintTo(const SettingsCase& c, std::ostream* os) {
     *os << c.name;
 }
@@ -36,11 +41,11 @@ TEST_P(ReadSettingsTest, GivesTheExpectedSettings) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(c.file->data(), static_cast<qint64>(c.file->size()));
     }
-    const Settings settings = Read_Settings(program.path());
+    const Settings settings = read_program_settings(program.path());
     const QString expected =
         QString::fromStdString(c.image_path).replace("{program}", program.path() + "/");
-    EXPECT_EQ(settings.ImagePath, expected);
-    EXPECT_EQ(settings.ScreenshotVisible, c.screenshot_visible);
+    EXPECT_EQ(settings.image_path, expected);
+    EXPECT_EQ(settings.screenshot_visible, c.screenshot_visible);
 }
 
 using namespace std::string_literals;
@@ -102,27 +107,27 @@ TEST(ReadSettings, SomethingOtherThanAFileKeepsTheDefaultsWithoutWaiting) {
     const QString path = program.filePath("conf.ini");
 
     ASSERT_TRUE(QDir(program.path()).mkdir("conf.ini"));
-    Settings settings = Read_Settings(program.path());
-    EXPECT_EQ(settings.ImagePath, program.path() + "/");
-    EXPECT_TRUE(settings.ScreenshotVisible);
+    Settings settings = read_program_settings(program.path());
+    EXPECT_EQ(settings.image_path, program.path() + "/");
+    EXPECT_TRUE(settings.screenshot_visible);
     ASSERT_TRUE(QDir(program.path()).rmdir("conf.ini"));
 
     // Opening a pipe for reading would wait for a writer for ever.
     ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    settings = Read_Settings(program.path());
-    EXPECT_EQ(settings.ImagePath, program.path() + "/");
-    EXPECT_TRUE(settings.ScreenshotVisible);
+    settings = read_program_settings(program.path());
+    EXPECT_EQ(settings.image_path, program.path() + "/");
+    EXPECT_TRUE(settings.screenshot_visible);
 }
 
 TEST(ReadSettings, DefaultImageFolderCanDifferFromTheProgramFolder) {
     const Settings none = parse_settings("", "/usr/bin", "/home/ann/Documents");
-    EXPECT_EQ(none.ImagePath, "/home/ann/Documents/");
+    EXPECT_EQ(none.image_path, "/home/ann/Documents/");
     const Settings relative =
         parse_settings("IMAGE_PATH=shots\r\n", "/usr/bin", "/home/ann/Documents");
-    EXPECT_EQ(relative.ImagePath, "/usr/bin/shots/");
+    EXPECT_EQ(relative.image_path, "/usr/bin/shots/");
     const Settings binary = parse_settings(QByteArray("SCREENSHOT=no\0", 14), "/usr/bin", "/tmp");
-    EXPECT_EQ(binary.ImagePath, "/tmp/");
-    EXPECT_TRUE(binary.ScreenshotVisible);
+    EXPECT_EQ(binary.image_path, "/tmp/");
+    EXPECT_TRUE(binary.screenshot_visible);
 }
 
 TEST(ReadSettings, SharingIsOffWithoutItsKeys) {
