@@ -1,40 +1,11 @@
 // Decoding speed on realistic logs: some lower case, spaces, and lines that are not frames.
+#include "bench/support/beacon_log.hpp"
 #include "decoding/beacon_decoder.hpp"
 
 #include <benchmark/benchmark.h>
-#include <random>
 #include <string>
 
 namespace {
-
-std::string make_log(int frames) {
-    std::mt19937 rng(42);
-    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
-    std::uniform_int_distribution<int> percent(0, 99);
-    std::string text;
-    text.reserve(static_cast<std::size_t>(frames) * 16);
-    for (int i = 0; i < frames; ++i) {
-        std::string beacon = "T1";
-        for (int k = 0; k < 8; ++k) {
-            beacon += alphabet[pick(rng)];
-        }
-        const int style = percent(rng);
-        if (style < 10) {
-            for (char& c : beacon) {
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            }
-        } else if (style < 20) {
-            beacon = beacon.substr(0, 2) + ' ' + beacon.substr(2, 4) + ' ' + beacon.substr(6);
-        }
-        text += beacon;
-        text += "\r\n";
-        if (percent(rng) < 5) {
-            text += "QSB, 73 de QZ4KLM\r\n";
-        }
-    }
-    return text;
-}
 
 void set_counters(benchmark::State& state, const std::string& text,
                   const orvane::TLM_Table& table) {
@@ -46,7 +17,7 @@ void set_counters(benchmark::State& state, const std::string& text,
 
 /// The same text again, as on a keystroke that changes no frame.
 void BM_Redecode(benchmark::State& state) {
-    const std::string text = make_log(static_cast<int>(state.range(0)));
+    const std::string text = orvane::bench::beacon_log(static_cast<int>(state.range(0)));
     orvane::TLM_Table table;
     orvane::Decode_Beacon(text, table);
     for (auto _ : state) {
@@ -57,7 +28,7 @@ void BM_Redecode(benchmark::State& state) {
 
 /// A fresh table every time: the first decode of a pasted log.
 void BM_FirstDecode(benchmark::State& state) {
-    const std::string text = make_log(static_cast<int>(state.range(0)));
+    const std::string text = orvane::bench::beacon_log(static_cast<int>(state.range(0)));
     orvane::TLM_Table last;
     for (auto _ : state) {
         state.PauseTiming();
@@ -70,7 +41,7 @@ void BM_FirstDecode(benchmark::State& state) {
 
 /// Every frame different from the table's: the whole text is written again.
 void BM_DecodeChangedFrames(benchmark::State& state) {
-    const std::string a = make_log(static_cast<int>(state.range(0)));
+    const std::string a = orvane::bench::beacon_log(static_cast<int>(state.range(0)));
     std::string b = a;
     for (std::size_t i = 0; i + 3 < b.size(); ++i) {
         if (b[i] == '\n' && b[i + 1] != 'Q') {

@@ -1,5 +1,6 @@
 // How long the main window takes, headless, from a change of the beacon text until the frame
 // text, the position and the chart show it (repainted), for logs of 100 to 100,000 frames.
+#include "bench/support/beacon_log.hpp"
 #include "ui/form1.hpp"
 #include "ui/telemetry_chart.hpp"
 
@@ -13,27 +14,9 @@
 
 namespace {
 
+/// The benchmarks' log, with the line ends the text box keeps.
 QString make_log(int frames) {
-    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    QString text;
-    text.reserve(frames * 14);
-    for (int i = 0; i < frames; ++i) {
-        // Some lower case and spaces, and now and then a line that is not a frame.
-        QString beacon = QStringLiteral("T1%1CAJXA%2")
-                             .arg(letters[i % 26])
-                             .arg(QString::number(i % 1296, 36).rightJustified(2, QLatin1Char('0')))
-                             .toUpper();
-        if (i % 10 == 3) {
-            beacon = beacon.toLower();
-        } else if (i % 10 == 7) {
-            beacon.insert(6, QLatin1Char(' ')).insert(2, QLatin1Char(' '));
-        }
-        text += beacon + QLatin1Char('\n');
-        if (i % 20 == 11) {
-            text += QStringLiteral("QSB, 73 de QZ4KLM\n");
-        }
-    }
-    return text;
+    return QString::fromStdString(orvane::bench::beacon_log(frames, "\n"));
 }
 
 /// The window with its controls, shown on the offscreen screen.
