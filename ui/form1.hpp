@@ -62,6 +62,8 @@ protected:
 
 private:
     void create_controls();
+    QPlainTextEdit* create_text_box(const QString& name, const QRect& place, const QFont& font,
+                                    const QString& accessible_name);
     void create_menu();
     void set_tab_order();
 

@@ -38,22 +38,30 @@ constexpr std::array<SelectorButton, 4> SelectorButtons{{
 
 } // namespace
 
+QPlainTextEdit* Form1::create_text_box(const QString& name, const QRect& place, const QFont& font,
+                                       const QString& accessible_name) {
+    auto* box = new QPlainTextEdit(client_);
+    box->setObjectName(name);
+    box->setGeometry(place);
+    box->setFont(font);
+    box->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Tab moves on: a tab character inside a beacon line would only spoil the frame.
+    box->setTabChangesFocus(true);
+    box->setAccessibleName(accessible_name);
+    // A dropped file is loaded, not its name inserted (eventFilter).
+    box->viewport()->installEventFilter(this);
+    return box;
+}
+
 void Form1::create_controls() {
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("ClientArea"));
     client_->setFixedSize(layout::ClientArea);
     setCentralWidget(client_);
 
-    Text2 = new QPlainTextEdit(client_);
-    Text2->setObjectName(QStringLiteral("Text2"));
-    Text2->setGeometry(layout::Text2);
-    Text2->setFont(courier_font(8.25, true));
+    Text2 = create_text_box(QStringLiteral("Text2"), layout::Text2, courier_font(8.25, true),
+                            QStringLiteral("Beacon text"));
     Text2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Text2->setLineWrapMode(QPlainTextEdit::NoWrap);
-    // Tab moves on: a tab character inside a beacon line would only spoil the frame.
-    Text2->setTabChangesFocus(true);
-    Text2->setAccessibleName(QStringLiteral("Beacon text"));
-    Text2->viewport()->installEventFilter(this);
 
     Option1 = new QButtonGroup(this);
     for (const SelectorButton& element : SelectorButtons) {
@@ -64,16 +72,10 @@ void Form1::create_controls() {
     }
     Option1->button(static_cast<int>(index_of(Quantity::BatteryVoltage)))->setChecked(true);
 
-    Text3 = new QPlainTextEdit(client_);
-    Text3->setObjectName(QStringLiteral("Text3"));
-    Text3->setGeometry(layout::Text3);
-    Text3->setFont(courier_font(9));
+    Text3 = create_text_box(QStringLiteral("Text3"), layout::Text3, courier_font(9),
+                            QStringLiteral("Decoded frame"));
     Text3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Text3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Text3->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Text3->setTabChangesFocus(true);
-    Text3->setAccessibleName(QStringLiteral("Decoded frame"));
-    Text3->viewport()->installEventFilter(this);
 
     Frame8 = new QGroupBox(client_);
     Frame8->setObjectName(QStringLiteral("Frame8"));

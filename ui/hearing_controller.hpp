@@ -92,6 +92,8 @@ private:
     bool show_mark_tooltip(const QPoint& at, const QPoint& global_at);
 
     QWidget* status_row_;
+    QProgressBar* progress_bar_ = nullptr; ///< in the status row while a recording is read
+    QPushButton* cancel_button_ = nullptr; ///< beside the progress bar
     QPlainTextEdit* beacon_text_;
     QString folder_;
     UncertainMarks marks_;
@@ -102,8 +104,6 @@ private:
     QString recording_path_;
     int recording_beacons_ = 0;
 
-    QProgressBar* progress_bar_ = nullptr;
-    QPushButton* cancel_button_ = nullptr;
     QAction* open_recording_action_ = nullptr;
     QAction* listen_action_ = nullptr;
     QMenu* input_device_menu_ = nullptr;
