@@ -1,23 +1,50 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that a build needs and that are missing.
+# Installs the Debian packages that a build needs and that are missing: with apt-get as root, with
+# sudo otherwise; without sudo it prints the command to run as root and fails.
 # Usage: scripts/deps.sh run|test
 set -euo pipefail
 
-# What the programs need to build and run.
+# What the programs need to build and run. One package a line, to keep merges easy.
 run_packages=(
-  cmake g++ make pkg-config
-  qt6-base-dev qt6-charts-dev qt6-multimedia-dev qt6-svg-dev qt6-qpa-plugins
+  cmake
+  g++
+  make
+  pkg-config
+  qt6-base-dev
+  qt6-charts-dev
+  qt6-multimedia-dev
+  qt6-svg-dev
+  qt6-qpa-plugins
   libsndfile1-dev
-  fonts-dejavu-core fonts-urw-base35
+  fonts-dejavu-core
+  fonts-urw-base35
 )
-# What the test suite needs on top: GoogleTest, the headless display, the accessibility bus and a
-# sound server with a virtual device for the listening test.
+# What the test suite, scripts/screenshot.sh and scripts/package.sh need on top.
 test_packages=(
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth dbus-x11 at-spi2-core python3 python3-pyatspi
-  desktop-file-utils appstream dpkg-dev file
+  # GoogleTest and Google Benchmark
+  libgtest-dev
+  libgmock-dev
+  libbenchmark-dev
+  # A virtual X server with its access cookie, a private D-Bus session and the accessibility bus,
+  # read from Python by the AT-SPI check, the screenshots and the package check
+  xvfb
+  xauth
+  dbus-daemon
+  at-spi2-core
+  python3
+  python3-pyatspi
+  # Screenshots: import, identify, convert
   imagemagick
-  pulseaudio pulseaudio-utils
+  # The listening test's own sound server with a virtual device: pulseaudio, pactl, paplay
+  pulseaudio
+  pulseaudio-utils
+  # The package check: desktop-file-validate, appstreamcli, the Debian package's library
+  # dependencies (dpkg-shlibdeps, file) and the man page
+  desktop-file-utils
+  appstream
+  dpkg-dev
+  file
+  man-db
 )
 
 case "${1:-}" in
@@ -39,10 +66,16 @@ if ((${#missing[@]} == 0)); then
   exit 0
 fi
 
-echo "Installing missing Debian packages: ${missing[*]}"
-sudo=()
+as_root=()
 if [ "$(id -u)" -ne 0 ]; then
-  sudo=(sudo)
+  if ! command -v sudo >/dev/null; then
+    echo "$0: these Debian packages are missing: ${missing[*]}" >&2
+    echo "There is no sudo here; install them as root with:" >&2
+    echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+  as_root=(sudo)
 fi
-"${sudo[@]}" apt-get update
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "${missing[@]}"
+echo "Installing missing Debian packages: ${missing[*]}"
+"${as_root[@]}" apt-get update
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"

@@ -22,6 +22,10 @@ fi
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "$0: --install-check installs the package with apt-get: run it as root (there is no sudo here)" >&2
+    exit 1
+  fi
   sudo=(sudo)
 fi
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "$deb"
@@ -44,8 +48,10 @@ if [ "$(id -u)" -eq 0 ]; then
   chown -R nobody:nogroup "$home"
   run_as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 fi
+# The display, too, is the user's own.
 "${run_as[@]}" env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run" \
-  xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
+  bash -c 'source scripts/virtual_display.sh && with_virtual_display "$@"' with_virtual_display \
+  dbus-run-session -- \
   /usr/bin/python3 scripts/installed_check_driver.py /usr/share/applications/orvane-decoder.desktop \
   "$home/beacons.txt" && status=0 || status=$?
 rm -rf "$home"
