@@ -12,7 +12,7 @@ out_dir="${1:-out/screenshots}"
 log="${2:-samples/beacons.txt}"
 build_dir="${BUILD_DIR:-build}"
 
-for tool in xvfb-run dbus-run-session import; do
+for tool in Xvfb xauth dbus-run-session import; do
   if ! command -v "$tool" >/dev/null; then
     echo "$0: '$tool' is missing; scripts/deps.sh test installs it" >&2
     exit 1
@@ -23,7 +23,7 @@ if ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
   exit 1
 fi
 if [ ! -x "$build_dir/app/orvane-decoder" ]; then
-  cmake -S . -B "$build_dir" >/dev/null
+  cmake -S . -B "$build_dir" -DORVANE_WERROR=ON >/dev/null
   cmake --build "$build_dir" --parallel "$(nproc)" --target orvane-decoder
 fi
 
@@ -36,11 +36,10 @@ cp "$build_dir/app/orvane-decoder" "$program_folder/"
 printf 'IMAGE_PATH=%s\r\nSCREENSHOT=yes\r\n' "$out_dir/captures" >"$program_folder/conf.ini"
 
 unset QT_QPA_PLATFORM
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-  dbus-run-session -- /usr/bin/python3 scripts/screenshot_driver.py \
+source scripts/virtual_display.sh
+with_virtual_display dbus-run-session -- /usr/bin/python3 scripts/screenshot_driver.py \
   "$program_folder/orvane-decoder" "$log" "$out_dir"
 if [ -n "${RECORDING:-}" ]; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" \
-    dbus-run-session -- /usr/bin/python3 scripts/screenshot_recording_driver.py \
+  with_virtual_display dbus-run-session -- /usr/bin/python3 scripts/screenshot_recording_driver.py \
     "$program_folder/orvane-decoder" "$(realpath "$RECORDING")" "$out_dir"
 fi

@@ -7,7 +7,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 skip=77
 
 python=/usr/bin/python3
-for tool in xvfb-run dbus-run-session "$python"; do
+for tool in Xvfb xauth dbus-run-session "$python"; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: '$tool' is not installed (scripts/deps.sh test installs it)"
     exit $skip
@@ -24,5 +24,5 @@ fi
 
 unset QT_QPA_PLATFORM DISPLAY WAYLAND_DISPLAY
 cd "$here"
-exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-  dbus-run-session -- "$python" atspi_check.py "$program"
+source ../../scripts/virtual_display.sh
+with_virtual_display dbus-run-session -- "$python" atspi_check.py "$program"

@@ -1,7 +1,7 @@
 """Starts orvane-decoder and reads it through AT-SPI, as a screen reader would.
 
-Run inside an X server and a D-Bus session of its own, e.g.
-    xvfb-run -a dbus-run-session -- python3 ...
+Run inside an X server and a D-Bus session of its own, e.g. from bash:
+    source scripts/virtual_display.sh && with_virtual_display dbus-run-session -- python3 ...
 """
 
 import os
