@@ -1,3 +1,4 @@
+#include "tests/case_name.hpp"
 #include "tests/decoding/decode_helpers.hpp"
 
 #include <fstream>
@@ -101,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "T1KCAJXA0\xc2\xa0"
                                "5",
                                0}),
-    [](const auto& p) { return std::string(p.param.name); });
+    CaseName());
 
 TEST(DecodeBeacon, NonAsciiCharactersStayAsTheyAre) {
     const TLM_Record record =

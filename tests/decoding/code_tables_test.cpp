@@ -1,6 +1,7 @@
 // Every row of every code table, checked through a decoded frame. The expected rows are built
 // from the rules the tables follow (equal ranges, midpoint values) plus their irregular rows,
 // so a mistyped row in the program's tables shows up here.
+#include "tests/case_name.hpp"
 #include "tests/decoding/decode_helpers.hpp"
 
 #include <cstdio>
@@ -159,8 +160,7 @@ TEST_P(CodeTableRows, CharactersWithoutRowReadUnknownAndStoreZero) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllTables, CodeTableRows, ::testing::ValuesIn(table_cases()),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(AllTables, CodeTableRows, ::testing::ValuesIn(table_cases()), CaseName());
 
 TEST(CodeTableRows, TablesHaveTheirRowCounts) {
     const auto cases = table_cases();
@@ -195,7 +195,14 @@ INSTANTIATE_TEST_SUITE_P(Pairs, UptimeDigits,
                                            UptimeCase{"0Z", 35}, UptimeCase{"1A", 46},
                                            UptimeCase{"Z0", 1260}, UptimeCase{"ZZ", 1295},
                                            UptimeCase{"9z", 359}, UptimeCase{"?5", 5},
-                                           UptimeCase{"1?", 36}, UptimeCase{"??", 0}));
+                                           UptimeCase{"1?", 36}, UptimeCase{"??", 0}),
+                         [](const auto& test) {
+                             std::string name;
+                             for (const char c : std::string(test.param.digits)) {
+                                 name += c == '?' ? std::string("Unreadable") : std::string(1, c);
+                             }
+                             return name + "Is" + std::to_string(test.param.minutes);
+                         });
 
 } // namespace
 } // namespace orvane::test

@@ -1,4 +1,5 @@
 #include "morse/audio_file.hpp"
+#include "tests/case_name.hpp"
 #include "tests/morse/support/cw_generator.hpp"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,10 @@ struct FileCase {
     orvane::cwgen::FileKind kind;
 };
 
+void PrintTo(const FileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class AudioFileFormats : public AudioFileTest, public testing::WithParamInterface<FileCase> {};
 
 TEST_P(AudioFileFormats, RateChannelsAndFormatDoNotChangeWhatIsHeard) {
@@ -76,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FileCase{"Flac48kStereo", 48000, 2, orvane::cwgen::FileKind::Flac},
                     FileCase{"Wav96kMono", 96000, 1, orvane::cwgen::FileKind::WavFloat},
                     FileCase{"Ogg22kMono", 22050, 1, orvane::cwgen::FileKind::OggVorbis}),
-    [](const auto& test) { return std::string(test.param.name); });
+    orvane::test::CaseName());
 
 // Made by ebook2cw, whose MP3 files carry no length tag: the reader guesses their length from the
 // bit rate, and reading fewer frames than guessed is no sign of a cut file.
@@ -127,6 +133,10 @@ struct CutCase {
     orvane::cwgen::FileKind kind;
 };
 
+void PrintTo(const CutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CutShort : public AudioFileTest, public testing::WithParamInterface<CutCase> {};
 
 TEST_P(CutShort, IsReportedAsTruncatedWithWhatCameBefore) {
@@ -148,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, CutShort,
                          testing::Values(CutCase{"Wav", orvane::cwgen::FileKind::Wav16},
                                          CutCase{"Flac", orvane::cwgen::FileKind::Flac},
                                          CutCase{"Ogg", orvane::cwgen::FileKind::OggVorbis}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         orvane::test::CaseName());
 
 TEST_F(AudioFileTest, SampleRateOutsideTheRangeIsRefused) {
     orvane::cwgen::Recording low;

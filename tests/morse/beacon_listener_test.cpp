@@ -1,4 +1,5 @@
 #include "morse/beacon_listener.hpp"
+#include "tests/case_name.hpp"
 #include "tests/morse/support/cw_generator.hpp"
 #include "tests/morse/support/recording_listener.hpp"
 
@@ -6,6 +7,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,6 +19,10 @@ struct CleanCase {
     double wpm;
     orvane::cwgen::Variant variant;
 };
+
+void PrintTo(const CleanCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CleanAudio : public testing::TestWithParam<CleanCase> {};
 
@@ -46,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(SpeedsAndDrift, CleanAudio,
                                          CleanCase{"Wpm25", 25, orvane::cwgen::Variant::Base},
                                          CleanCase{"Wpm20Drift", 20, orvane::cwgen::Variant::Drift},
                                          CleanCase{"Wpm25Fade", 25, orvane::cwgen::Variant::Fade}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         orvane::test::CaseName());
 
 TEST(BeaconListener, HearsTheSameWhateverTheBlockSize) {
     orvane::cwgen::Recipe recipe;
@@ -69,6 +75,10 @@ struct LiveCase {
     double wpm;
     int beacons;
 };
+
+void PrintTo(const LiveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LiveListening : public testing::TestWithParam<LiveCase> {};
 
@@ -112,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Speeds, LiveListening,
                          testing::Values(LiveCase{"Wpm10Alone", 10, 1},
                                          LiveCase{"Wpm20Alone", 20, 1}, LiveCase{"Wpm15Run", 15, 3},
                                          LiveCase{"Wpm25Run", 25, 3}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         orvane::test::CaseName());
 
 TEST(BeaconListener, DecodesThroughModerateNoise) {
     orvane::cwgen::Recipe recipe;
@@ -166,6 +176,10 @@ struct NoiseCase {
     std::optional<double> snr_db;
 };
 
+void PrintTo(const NoiseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class NoBeacon : public testing::TestWithParam<NoiseCase> {};
 
 TEST_P(NoBeacon, GivesNoLine) {
@@ -178,7 +192,7 @@ TEST_P(NoBeacon, GivesNoLine) {
 
 INSTANTIATE_TEST_SUITE_P(NoiseAndSilence, NoBeacon,
                          testing::Values(NoiseCase{"BandNoise", -6.0}, NoiseCase{"Silence", {}}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         orvane::test::CaseName());
 
 TEST(BeaconListener, KeyingOfOtherTextGivesNoLine) {
     orvane::cwgen::Recipe recipe;

@@ -1,4 +1,5 @@
 #include "output/number_text.hpp"
+#include "tests/case_name.hpp"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@ namespace orvane::output {
 namespace {
 
 struct NumberCase {
+    const char* name;
     double value;
     const char* point_text;
     const char* comma_text;
@@ -29,13 +31,18 @@ TEST_P(NumberTextTest, LocaleDecimalSeparatorWithoutGroupsOrTrailingZeros) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, NumberTextTest,
-    testing::Values(NumberCase{6.95, "6.95", "6,95"}, NumberCase{250, "250", "250"},
-                    NumberCase{-17.5, "-17.5", "-17,5"}, NumberCase{1295, "1295", "1295"},
-                    NumberCase{1234567.25, "1234567.25", "1234567,25"}, NumberCase{0, "0", "0"},
-                    NumberCase{-0.0, "0", "0"}, NumberCase{0.1 + 0.2, "0.3", "0,3"},
-                    NumberCase{2.0 / 3.0, "0.666666666666667", "0,666666666666667"},
-                    NumberCase{123456789012345, "123456789012345", "123456789012345"},
-                    NumberCase{0.0001, "0.0001", "0,0001"}, NumberCase{1e20, "1e+20", "1e+20"}));
+    testing::Values(
+        NumberCase{"TwoDecimals", 6.95, "6.95", "6,95"}, NumberCase{"Whole", 250, "250", "250"},
+        NumberCase{"Negative", -17.5, "-17.5", "-17,5"},
+        NumberCase{"ThousandsWithoutGroup", 1295, "1295", "1295"},
+        NumberCase{"MillionsWithoutGroups", 1234567.25, "1234567.25", "1234567,25"},
+        NumberCase{"Zero", 0, "0", "0"}, NumberCase{"NegativeZero", -0.0, "0", "0"},
+        NumberCase{"BinaryRoundingHidden", 0.1 + 0.2, "0.3", "0,3"},
+        NumberCase{"FifteenSignificantDigits", 2.0 / 3.0, "0.666666666666667", "0,666666666666667"},
+        NumberCase{"FifteenDigitWhole", 123456789012345, "123456789012345", "123456789012345"},
+        NumberCase{"SmallFraction", 0.0001, "0.0001", "0,0001"},
+        NumberCase{"HugeWithExponent", 1e20, "1e+20", "1e+20"}),
+    test::CaseName());
 
 TEST(NumberText, OtherSeparatorsComeFromTheLocale) {
     EXPECT_EQ(number_text(6.95, QLocale(QLocale::French, QLocale::France)), "6,95");

@@ -1,4 +1,5 @@
 #include "output/settings_reader.hpp"
+#include "tests/case_name.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -97,9 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"FileAtTheLimitIsRead",
                      "SCREENSHOT=no\r\n" + std::string(SettingsFileLimit - 15, '#'), "{program}",
                      false}),
-    [](const testing::TestParamInfo<SettingsCase>& param) {
-        return std::string(param.param.name);
-    });
+    test::CaseName());
 
 TEST(ReadSettings, SomethingOtherThanAFileKeepsTheDefaultsWithoutWaiting) {
     QTemporaryDir program;

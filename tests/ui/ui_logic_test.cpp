@@ -1,6 +1,7 @@
 // The window's logic without a window: input text, frame browser, chart model, layout rules,
 // start-up check and file reading.
 #include "decoding/beacon_decoder.hpp"
+#include "tests/case_name.hpp"
 #include "ui/beacon_text.hpp"
 #include "ui/chart_model.hpp"
 #include "ui/display_check.hpp"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <ostream>
+#include <sstream>
+#include <string>
 
 using namespace orvane;
 using namespace orvane::ui;
@@ -30,6 +33,7 @@ std::vector<double> ramp(int n, double start = 0) {
 }
 
 struct TextCase {
+    const char* name;
     std::u16string input;
     std::string expected;
 };
@@ -49,12 +53,15 @@ TEST_P(BeaconText, EveryLineBreakBecomesCrLfAndTextUtf8) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BeaconText,
-    testing::Values(TextCase{u"", ""}, TextCase{u"T1KCAJXA05", "T1KCAJXA05"},
-                    TextCase{u"a\nb\n", "a\r\nb\r\n"}, TextCase{u"\n\n", "\r\n\r\n"},
-                    TextCase{u"\u00e9\u20ac", "\xC3\xA9\xE2\x82\xAC"},
-                    TextCase{u"\U0001F4E1", "\xF0\x9F\x93\xA1"},
-                    TextCase{std::u16string(1, char16_t(0xD83D)) + u"x", "\xEF\xBF\xBDx"},
-                    TextCase{std::u16string(1, char16_t(0xDC00)), "\xEF\xBF\xBD"}));
+    testing::Values(
+        TextCase{"Empty", u"", ""}, TextCase{"Beacon", u"T1KCAJXA05", "T1KCAJXA05"},
+        TextCase{"LineBreaks", u"a\nb\n", "a\r\nb\r\n"},
+        TextCase{"EmptyLines", u"\n\n", "\r\n\r\n"},
+        TextCase{"TwoAndThreeByteCharacters", u"\u00e9\u20ac", "\xC3\xA9\xE2\x82\xAC"},
+        TextCase{"FourByteCharacter", u"\U0001F4E1", "\xF0\x9F\x93\xA1"},
+        TextCase{"LoneHighSurrogate", std::u16string(1, char16_t(0xD83D)) + u"x", "\xEF\xBF\xBDx"},
+        TextCase{"LoneLowSurrogate", std::u16string(1, char16_t(0xDC00)), "\xEF\xBF\xBD"}),
+    test::CaseName());
 
 TEST(BeaconText, DecodesLikeTheFileItCameFrom) {
     TLM_Table table;
@@ -94,7 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BrowseCase{0, 1, false, 1, 1, "0/0"}, BrowseCase{0, 7, false, 1, 1, "0/0"},
                     BrowseCase{3, 1, true, 3, 1, "1/3"}, BrowseCase{2, 3, true, 2, 2, "2/2"},
                     BrowseCase{12, 0, true, 12, 1, "1/12"},
-                    BrowseCase{100000, 100000, true, 100000, 100000, "100000/100000"}));
+                    BrowseCase{100000, 100000, true, 100000, 100000, "100000/100000"}),
+    [](const auto& test) {
+        return "Frames" + std::to_string(test.param.frames) + "Selected" +
+               std::to_string(test.param.selected);
+    });
 
 TEST(ChartData, OneBarPerFrameInFrameOrder) {
     TLM_Table table;
@@ -141,8 +152,16 @@ INSTANTIATE_TEST_SUITE_P(
                     // Close together: the changes fill the scale, and the
                     // bar nearest the scale's end keeps a height.
                     ScaleCase{6.85, 7.15, {6.8, 7.2, 0.1}}, ScaleCase{6.8, 7.2, {6.7, 7.2, 0.1}},
-                    ScaleCase{1000, 1050, {990, 1050, 10}},
-                    ScaleCase{-25, -22.5, {-25, -22, 0.5}}));
+                    ScaleCase{1000, 1050, {990, 1050, 10}}, ScaleCase{-25, -22.5, {-25, -22, 0.5}}),
+    [](const auto& test) {
+        std::ostringstream numbers;
+        numbers << "From" << test.param.low << "To" << test.param.high;
+        std::string name;
+        for (const char c : numbers.str()) {
+            name += c == '-' ? "Minus" : c == '.' ? "_" : std::string(1, c);
+        }
+        return name;
+    });
 
 TEST(LabelledFrames, EveryFrameWhileTheyFit) {
     EXPECT_EQ(labelled_frames(3, 40), (std::vector<int>{1, 2, 3}));
@@ -264,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
             "FrameInsertedAtTheStart", ramp(1000), ramp(1001, -1), BarEdit::Kind::Rebuild, 0, {}},
         EditCase{"FirstFrames", {}, ramp(3), BarEdit::Kind::Rebuild, 0, {}},
         EditCase{"NoFramesLeft", ramp(3), {}, BarEdit::Kind::Rebuild, 0, {}}),
-    [](const testing::TestParamInfo<EditCase>& param) { return std::string(param.param.name); });
+    test::CaseName());
 
 TEST(ChartTexts, NumbersFollowTheLocaleWithoutGroupSeparators) {
     const QLocale german(QLocale::German, QLocale::Germany);
