@@ -2,6 +2,7 @@
 // wrong: these check the keyed lengths, the spread of the jitter and the depth of the fading.
 
 #include "morse/morse_alphabet.hpp"
+#include "tests/case_name.hpp"
 #include "tests/morse/support/cw_fading.hpp"
 #include "tests/morse/support/cw_generator.hpp"
 #include "tests/morse/support/cw_keying.hpp"
@@ -11,6 +12,7 @@
 #include <complex>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,10 @@ struct KeyingCase {
     double jitter;                                          ///< bound of each length's stray
 };
 
+void PrintTo(const KeyingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class GeneratorKeying : public testing::TestWithParam<KeyingCase> {};
 
 TEST_P(GeneratorKeying, KeysTheLengthsAndSpreadItClaims) {
@@ -125,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    k.jitter = 0.1;
                                }),
                                1, 3, 1, 3, 5.5, 0.1}),
-    [](const auto& test) { return std::string(test.param.name); });
+    orvane::test::CaseName());
 
 TEST(GeneratorKeying, JitterDiffersFromSeedToSeed) {
     orvane::cwgen::Keying k;
@@ -150,6 +156,10 @@ struct FadingCase {
     double nulls_per_s;
     double depth_db;
 };
+
+void PrintTo(const FadingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GeneratorFading : public testing::TestWithParam<FadingCase> {};
 
@@ -181,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FadingCase{"Spin10dB1Hz", orvane::cwgen::FadingShape::Spin, 1.0, 10.0},
                     FadingCase{"Spin20dB2Hz", orvane::cwgen::FadingShape::Spin, 2.0, 20.0},
                     FadingCase{"TwoRay20dB04Hz", orvane::cwgen::FadingShape::TwoRay, 0.4, 20.0}),
-    [](const auto& test) { return std::string(test.param.name); });
+    orvane::test::CaseName());
 
 /// Power of `samples` at `hz`, over all of them.
 double tone_power(const std::vector<float>& samples, double rate, double hz) {
