@@ -3,12 +3,18 @@
 // Each quality case decodes one recording of many beacons at one SNR, speed and variant and
 // reports, as counters: exact_pct (lines decoded exactly), cer_pct (character error rate,
 // a missed line counting ten errors), false_lines and x_realtime (seconds of audio per
-// second of CPU, one core). The latency cases report how long after a beacon's last key-up
-// the listener hands it out when audio arrives in sound-card blocks.
+// second of CPU, one core). The field cases (variant index as in morse_bench_tool variants) add
+// false lines per 100 beacons, the share of wrong characters at confidence >= 0.99, wrong lines
+// printed per 100 beacons, and what an ideal receiver reads through deep fading. The latency
+// cases report how long after a beacon's last key-up the listener hands it out when audio
+// arrives in sound-card blocks.
 
+#include "bench/morse/field_cell.hpp"
+#include "bench/morse/field_variants.hpp"
 #include "bench/morse/line_score.hpp"
 #include "morse/beacon_format.hpp"
 #include "morse/beacon_listener.hpp"
+#include "morse/char_confidence.hpp"
 #include "morse/keying_speed.hpp"
 #include "tests/morse/support/cw_generator.hpp"
 #include "tests/morse/support/recording_listener.hpp"
@@ -25,6 +31,7 @@
 namespace {
 
 constexpr int BeaconsPerCase = 50;
+constexpr int FieldBeaconsPerCase = 24;
 constexpr std::size_t BlockFrames = 4096;
 /// Noise alone as long as this many 20 WPM beacons, to count false lines per 100 beacons.
 constexpr int NoiseOnlyBeacons = 400;
@@ -90,6 +97,52 @@ void BM_NoiseOnly(benchmark::State& state) {
     state.counters["x_realtime"] =
         benchmark::Counter(noise.seconds(), benchmark::Counter::kIsIterationInvariantRate);
 }
+
+/// One field variant at one speed and SNR, scored as by morse_field_table, which prints the
+/// same measures as tables and runs on several threads.
+void BM_Field(benchmark::State& state) {
+    const auto variants = orvane::morsebench::field_variants();
+    const orvane::morsebench::CellSpec spec{
+        &variants[static_cast<std::size_t>(state.range(0))], static_cast<double>(state.range(1)),
+        static_cast<double>(state.range(2)), FieldBeaconsPerCase,
+        static_cast<std::uint32_t>(5000 + 7919 * state.range(0) + 131 * state.range(1) +
+                                   state.range(2) + 50)};
+    orvane::morsebench::CellResult result;
+    for (auto _ : state) {
+        result = orvane::morsebench::run_cell(spec, orvane::morse::UncertainBelow);
+    }
+    state.SetLabel(std::string(spec.variant->name));
+    const auto per_100 = [&](int count) { return 100.0 * count / std::max(1, result.score.sent); };
+    state.counters["exact_pct"] = 100.0 * result.score.exact_share();
+    state.counters["cer_pct"] = 100.0 * result.score.char_error_rate();
+    state.counters["false_per_100"] = per_100(result.score.false_lines);
+    state.counters["sure_wrong_pct"] = result.wrong_chars > 0
+                                           ? 100.0 * static_cast<double>(result.sure_wrong_chars) /
+                                                 static_cast<double>(result.wrong_chars)
+                                           : 0.0;
+    state.counters["printed_wrong_per_100"] = per_100(result.printed_wrong_lines);
+    state.counters["ideal_pct"] = per_100(result.ideal_lines);
+    state.counters["lost_wrong_sure"] = result.lost_wrong_sure_chars;
+    state.counters["x_realtime"] = result.cpu_s > 0 ? result.audio_s / result.cpu_s : 0.0;
+}
+
+void field_cases(benchmark::internal::Benchmark* bench) {
+    bench->ArgNames({"variant", "wpm", "snr"});
+    const auto variants = orvane::morsebench::field_variants();
+    for (std::size_t v = 0; v < variants.size(); ++v) {
+        if (variants[v].kind == orvane::morsebench::VariantKind::Tone) {
+            continue;
+        }
+        const bool keying = variants[v].kind == orvane::morsebench::VariantKind::Keying;
+        for (const int wpm : keying ? std::vector<int>{12, 20, 30} : std::vector<int>{20}) {
+            for (int snr = 9; snr >= -12; snr -= 3) {
+                bench->Args({static_cast<long>(v), wpm, snr});
+            }
+        }
+    }
+}
+
+BENCHMARK(BM_Field)->Apply(field_cases)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_NoiseOnly)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -42,6 +42,7 @@ LineScore score_lines(const std::vector<std::string>& sent, const std::vector<st
     }
     LineScore score;
     score.sent = static_cast<int>(sent.size());
+    score.sent_of_heard.assign(heard.size(), -1);
     std::size_t i = heard.size();
     std::size_t j = sent.size();
     while (i > 0 || j > 0) {
@@ -50,6 +51,7 @@ LineScore score_lines(const std::vector<std::string>& sent, const std::vector<st
             if (d <= MostDifferences && at(i, j) == at(i - 1, j - 1) + PairValue - d) {
                 score.char_errors += d;
                 score.exact += d == 0 ? 1 : 0;
+                score.sent_of_heard[i - 1] = static_cast<int>(j - 1);
                 --i;
                 --j;
                 continue;

@@ -12,6 +12,7 @@ struct LineScore {
     int missed = 0;      ///< sent but not heard
     int false_lines = 0; ///< heard where none was sent, or too unlike any sent line
     int char_errors = 0; ///< wrong characters of matched lines plus ten for each missed line
+    std::vector<int> sent_of_heard; ///< for each heard line the sent line it pairs with, or -1
 
     double exact_share() const { return sent > 0 ? static_cast<double>(exact) / sent : 0.0; }
     double char_error_rate() const {

@@ -241,6 +241,7 @@ Recording render_traffic(double seconds, const Recipe& recipe) {
     Sender lookalike = random_sender(rng, tone(rng), level());
     lookalike.keying.jitter = 0.0;
     lookalike.keying.dah_units = 3.0;
+    lookalike.keying.word_gap_units = std::uniform_real_distribution<double>(5.0, 7.0)(rng);
     std::vector<std::string> overs;
     for (int i = 0; i < 20; ++i) {
         overs.push_back(lookalike_over(rng));
