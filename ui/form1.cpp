@@ -259,9 +259,6 @@ void Form1::show_error(const QString& text) {
 }
 
 void Form1::set_status(const QString& text) {
-    if (text == status_) {
-        return;
-    }
     status_ = text;
     show_status();
 }

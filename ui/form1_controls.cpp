@@ -120,6 +120,12 @@ void Form1::create_controls() {
     hearing_ = std::make_unique<HearingController>(client_, Text2, program_folder_);
     connect(hearing_.get(), &HearingController::beacon_heard, this, &Form1::append_heard_line);
     connect(hearing_.get(), &HearingController::status_changed, this, &Form1::set_status);
+    connect(hearing_.get(), &HearingController::listening_status, this,
+            [this](const QString& text) {
+                if (text != status_) {
+                    set_status(text);
+                }
+            });
     connect(hearing_.get(), &HearingController::failed, this, &Form1::show_error);
     connect(hearing_.get(), &HearingController::status_line_changed, this,
             &Form1::place_status_controls);

@@ -43,22 +43,21 @@ bool typing_at_end(const QPlainTextEdit& box) {
 
 } // namespace
 
-HearingController::HearingController(QWidget* status_row, QPlainTextEdit* beacon_text,
-                                     QString folder)
-    : status_row_(status_row), beacon_text_(beacon_text), folder_(std::move(folder)),
+HearingController::HearingController(QWidget* client, QPlainTextEdit* beacon_text, QString folder)
+    : client_(client), beacon_text_(beacon_text), folder_(std::move(folder)),
       marks_(beacon_text->document()), reader_(std::make_unique<listening::RecordingReader>()) {
     beacon_text_->viewport()->installEventFilter(this);
     connect(beacon_text_, &QPlainTextEdit::textChanged, this,
             &HearingController::beacon_text_changed);
 
     // Shown in the status line's place while a recording is read.
-    progress_bar_ = new QProgressBar(status_row_);
+    progress_bar_ = new QProgressBar(client_);
     progress_bar_->setObjectName(QStringLiteral("RecordingProgress"));
     progress_bar_->setRange(0, 1000);
     progress_bar_->setFormat(QStringLiteral("%p%"));
     progress_bar_->setAccessibleName(QStringLiteral("Recording read"));
     progress_bar_->hide();
-    cancel_button_ = new QPushButton(QStringLiteral("Cancel"), status_row_);
+    cancel_button_ = new QPushButton(QStringLiteral("Cancel"), client_);
     cancel_button_->setObjectName(QStringLiteral("Cancel"));
     cancel_button_->setShortcut(QKeySequence(Qt::Key_Escape));
     cancel_button_->setAccessibleDescription(QStringLiteral("Stop reading the recording"));
@@ -107,7 +106,7 @@ QWidget* HearingController::cancel_button() const {
 
 void HearingController::choose_recording() {
     const QString path = QFileDialog::getOpenFileName(
-        status_row_->window(), QStringLiteral("Open recording"), folder_, RecordingFilter);
+        client_->window(), QStringLiteral("Open recording"), folder_, RecordingFilter);
     if (!path.isEmpty()) {
         open_recording(path);
     }
@@ -284,7 +283,7 @@ void HearingController::stop_listening() {
 
 void HearingController::show_listening_status() {
     if (live_ != nullptr && live_->listening()) {
-        emit status_changed(listening_status_text(live_->status(), live_->input_level_dbfs()));
+        emit listening_status(listening_status_text(live_->status(), live_->input_level_dbfs()));
     }
 }
 

@@ -35,9 +35,9 @@ class HearingController : public QObject {
     Q_OBJECT
 
 public:
-    /// `status_row` gets the progress bar and the Cancel button, `beacon_text` the heard lines;
-    /// recordings are looked for in `folder` first.
-    HearingController(QWidget* status_row, QPlainTextEdit* beacon_text, QString folder);
+    /// `client`, the window's client area, gets the progress bar and the Cancel button,
+    /// `beacon_text` the heard lines; recordings are looked for in `folder` first.
+    HearingController(QWidget* client, QPlainTextEdit* beacon_text, QString folder);
     ~HearingController() override;
 
     /// Adds Open Recording, Listen and Input Device to `file_menu`.
@@ -67,9 +67,11 @@ public:
 signals:
     /// A beacon line was heard, from a recording or the sound input.
     void beacon_heard(const morse::HeardBeacon& beacon);
-    /// The status line should read `text`; sent again while listening, as what is heard
-    /// changes or something else took the line.
+    /// The status line should read `text`.
     void status_changed(const QString& text);
+    /// What is heard, every half second while listening: the status line should read `text`
+    /// unless it already does.
+    void listening_status(const QString& text);
     /// Something failed that the user must be told of in a message box.
     void failed(const QString& message);
     /// The progress bar and Cancel button came or went; the status line is to be placed again.
@@ -91,7 +93,7 @@ private:
     void show_marks();
     bool show_mark_tooltip(const QPoint& at, const QPoint& global_at);
 
-    QWidget* status_row_;
+    QWidget* client_;
     QProgressBar* progress_bar_ = nullptr; ///< in the status row while a recording is read
     QPushButton* cancel_button_ = nullptr; ///< beside the progress bar
     QPlainTextEdit* beacon_text_;
