@@ -99,6 +99,11 @@ Settings parse_settings(const QByteArray& content, const QString& program_folder
             settings.image_path = value.isEmpty()
                                       ? defaults.image_path
                                       : as_folder_prefix(program.filePath(value.toString()));
+        } else if (key.compare(QLatin1String("LOGBOOK"), Qt::CaseInsensitive) == 0) {
+            // Like IMAGE_PATH: relative to the program folder, empty for the default.
+            settings.logbook_path =
+                value.isEmpty() ? QString()
+                                : QDir::cleanPath(program.absoluteFilePath(value.toString()));
         } else if (key.compare(QLatin1String("SCREENSHOT"), Qt::CaseInsensitive) == 0) {
             settings.screenshot_visible = is_yes(value);
         } else if (key.compare(QLatin1String("SHARE"), Qt::CaseInsensitive) == 0) {

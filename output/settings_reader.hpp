@@ -9,6 +9,7 @@ namespace orvane::output {
 struct Settings {
     QString image_path;             ///< capture folder, absolute, ending in the native separator
     bool screenshot_visible = true; ///< whether the screenshot button "S" is shown
+    QString logbook_path; ///< LOGBOOK: the logbook file, absolute; empty for the default file
 
     // Sharing receptions with the community telemetry database. The texts are kept as written
     // (trimmed; empty when absent) and checked where they are used, so that each bad one gets a

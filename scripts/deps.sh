@@ -16,6 +16,8 @@ run_packages=(
   qt6-svg-dev
   qt6-qpa-plugins
   libsndfile1-dev
+  # The logbook: Qt's SQLite driver
+  libqt6sql6-sqlite
   fonts-dejavu-core
   fonts-urw-base35
 )

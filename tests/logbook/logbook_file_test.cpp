@@ -1,5 +1,6 @@
 // Logbook files as the field brings them: other files under its name, damaged or newer ones,
 // files the user may not write, a full disk, and files of the first version.
+#include "logbook/default_location.hpp"
 #include "logbook/logbook.hpp"
 #include "logbook_fixture.hpp"
 #include "logbook_process.hpp"
@@ -117,6 +118,21 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"Folder", [](const QString& path) { ASSERT_TRUE(QDir().mkdir(path)); },
                     "not a regular file"}),
     [](const testing::TestParamInfo<HostileCase>& c) { return c.param.name; });
+
+TEST(LogbookFile, DefaultFileIsInTheUsersDataFolder) {
+    const QByteArray before = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", "/home/ann/.data");
+    EXPECT_EQ(default_logbook_path(),
+              QStringLiteral("/home/ann/.data/orvane-decoder/logbook.sqlite"));
+    EXPECT_EQ(logbook_path({}), default_logbook_path());
+    EXPECT_EQ(logbook_path(QStringLiteral("/tmp/x.sqlite")), QStringLiteral("/tmp/x.sqlite"));
+    qunsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(default_logbook_path(),
+              QDir::homePath() + QStringLiteral("/.local/share/orvane-decoder/logbook.sqlite"));
+    if (!before.isNull()) {
+        qputenv("XDG_DATA_HOME", before);
+    }
+}
 
 TEST(LogbookFile, EmptyFileBecomesALogbook) {
     QTemporaryDir folder;

@@ -129,6 +129,16 @@ TEST(ReadSettings, DefaultImageFolderCanDifferFromTheProgramFolder) {
     EXPECT_TRUE(binary.screenshot_visible);
 }
 
+TEST(ReadSettings, LogbookNamesTheLogbookFile) {
+    EXPECT_TRUE(parse_settings("", "/opt/orvane").logbook_path.isEmpty()) << "default file";
+    EXPECT_EQ(parse_settings("logbook = /data/My Logs/pass.sqlite\r\n", "/opt/orvane").logbook_path,
+              "/data/My Logs/pass.sqlite");
+    EXPECT_EQ(parse_settings("LOGBOOK=logs//orvane.sqlite\r\n", "/opt/orvane").logbook_path,
+              "/opt/orvane/logs/orvane.sqlite");
+    EXPECT_TRUE(
+        parse_settings("LOGBOOK=/a.sqlite\r\nLOGBOOK =\r\n", "/opt/orvane").logbook_path.isEmpty());
+}
+
 TEST(ReadSettings, SharingIsOffWithoutItsKeys) {
     const Settings settings = parse_settings("SCREENSHOT=no\r\n", "/usr/bin");
     EXPECT_FALSE(settings.share_enabled);
