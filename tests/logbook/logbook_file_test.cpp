@@ -2,8 +2,9 @@
 // files the user may not write, a full disk, and files of the first version.
 #include "logbook/default_location.hpp"
 #include "logbook/logbook.hpp"
-#include "logbook_fixture.hpp"
-#include "logbook_process.hpp"
+#include "tests/case_name.hpp"
+#include "tests/logbook/logbook_fixture.hpp"
+#include "tests/logbook/logbook_process.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "another program"},
         HostileCase{"Folder", [](const QString& path) { ASSERT_TRUE(QDir().mkdir(path)); },
                     "not a regular file"}),
-    [](const testing::TestParamInfo<HostileCase>& c) { return c.param.name; });
+    test::CaseName());
 
 TEST(LogbookFile, DefaultFileIsInTheUsersDataFolder) {
     const QByteArray before = qgetenv("XDG_DATA_HOME");

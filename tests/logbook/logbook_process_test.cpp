@@ -1,7 +1,7 @@
 // Other programs on the same logbook: one killed while it writes, two writing at once.
 #include "logbook/logbook.hpp"
-#include "logbook_fixture.hpp"
-#include "logbook_process.hpp"
+#include "tests/logbook/logbook_fixture.hpp"
+#include "tests/logbook/logbook_process.hpp"
 
 #include <QProcess>
 #include <QSqlDatabase>

@@ -1,6 +1,7 @@
 #include "logbook/frame_reading.hpp"
 #include "logbook/logbook.hpp"
-#include "logbook_fixture.hpp"
+#include "tests/case_name.hpp"
+#include "tests/logbook/logbook_fixture.hpp"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -144,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                       untimed(std::nullopt, 3, SourceKind::TextLog), false},
         DuplicateCase{"TextLogOtherLineNumber", untimed(std::nullopt, 3, SourceKind::TextLog),
                       untimed(std::nullopt, 4, SourceKind::TextLog), true}),
-    [](const testing::TestParamInfo<DuplicateCase>& c) { return c.param.name; });
+    test::CaseName());
 
 TEST_F(LogbookTest, OpeningARecordingTwiceDoesNotDoubleTheLog) {
     std::vector<Reception> pass;
