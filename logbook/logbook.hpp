@@ -120,6 +120,10 @@ public:
     /// queued.
     int queue_for_sharing(std::span<const qint64> ids);
 
+    /// What sharing would send now: the queued receptions and those `queue_for_sharing(scope)`
+    /// would queue, oldest first, at most `limit`; nothing is changed.
+    std::vector<LoggedReception> receptions_to_share(const SharingScope& scope, int limit) const;
+
     /// Queued receptions whose next attempt is due at `now_utc_ms`, oldest first.
     std::vector<LoggedReception> due_for_sharing(qint64 now_utc_ms, int limit) const;
 

@@ -51,6 +51,19 @@ std::vector<LoggedReception> Logbook::due_for_sharing(qint64 now_utc_ms, int lim
     return logged_receptions_from(query);
 }
 
+std::vector<LoggedReception> Logbook::receptions_to_share(const SharingScope& scope,
+                                                          int limit) const {
+    QSqlQuery query = sql::run(
+        QSqlDatabase::database(connection_, false), path_,
+        QStringLiteral("SELECT %1 FROM receptions WHERE heard_utc_ms IS NOT NULL AND "
+                       "(share_state = ? OR (share_state = ? AND (? OR source_kind <> ?))) "
+                       "ORDER BY heard_utc_ms, id LIMIT ?")
+            .arg(ReceptionColumns),
+        {share_state_name(ShareState::Queued), share_state_name(ShareState::NotShared),
+         scope.include_typed, source_kind_name(SourceKind::Typed), limit});
+    return logged_receptions_from(query);
+}
+
 void Logbook::mark_shared(qint64 id, qint64 when_utc_ms, int http_status) {
     const QSqlDatabase db = QSqlDatabase::database(connection_, false);
     sql::in_write_transaction(db, path_, [&] {

@@ -270,5 +270,33 @@ TEST_F(LogbookTest, SharingQueueFollowsTheServersAnswers) {
     EXPECT_EQ(counts.not_shared, 1);
 }
 
+TEST_F(LogbookTest, ReceptionsToShareAreTheQueueAndWhatWouldJoinItUnchanged) {
+    logbook_->add(heard(QStringLiteral("T1KCAJXA01"), PassStartMs + Minute));
+    logbook_->add(heard(QStringLiteral("T1KCAJXA00"), PassStartMs));
+    logbook_->add(heard(QStringLiteral("T1KCAJXA03"), std::nullopt));
+    logbook_->add(heard(QStringLiteral("T1KCAJXA04"), PassStartMs, SourceKind::Typed, {}));
+    logbook_->add(heard(QStringLiteral("T1KCAJXA05"), PassStartMs + 2 * Minute));
+    ASSERT_EQ(logbook_->queue_for_sharing(SharingScope{}), 3);
+    const qint64 shared = logbook_->due_for_sharing(PassStartMs + 10 * Minute, 1).front().id;
+    logbook_->mark_shared(shared, PassStartMs + 10 * Minute, 200);
+    logbook_->add(heard(QStringLiteral("T1KCAJXA06"), PassStartMs + 3 * Minute));
+
+    const auto lines = [](const std::vector<LoggedReception>& receptions) {
+        QStringList result;
+        for (const LoggedReception& logged : receptions) {
+            result << logged.reception.line;
+        }
+        return result.join(' ');
+    };
+    EXPECT_EQ(lines(logbook_->receptions_to_share(SharingScope{}, 10)),
+              "T1KCAJXA01 T1KCAJXA05 T1KCAJXA06");
+    EXPECT_EQ(lines(logbook_->receptions_to_share(SharingScope{true}, 10)),
+              "T1KCAJXA04 T1KCAJXA01 T1KCAJXA05 T1KCAJXA06");
+    EXPECT_EQ(lines(logbook_->receptions_to_share(SharingScope{}, 1)), "T1KCAJXA01");
+    const SharingCounts counts = logbook_->sharing_counts();
+    EXPECT_EQ(counts.queued, 2) << "nothing was queued";
+    EXPECT_EQ(counts.not_shared, 3);
+}
+
 } // namespace
 } // namespace orvane::logbook
