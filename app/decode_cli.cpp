@@ -1,5 +1,6 @@
 #include "app/decode_cli.hpp"
 
+#include "app/share_command.hpp"
 #include "decoding/beacon_decoder.hpp"
 #include "decoding/frame_table.hpp"
 #include "morse/audio_file.hpp"
@@ -24,7 +25,8 @@ namespace {
 constexpr std::string_view Program = "orvane-decode";
 constexpr std::string_view Usage =
     "usage: orvane-decode [--help] [--version] [--csv CSVFILE] [FILE]\n"
-    "       orvane-decode --audio AUDIOFILE [--verbose]";
+    "       orvane-decode --audio AUDIOFILE [--verbose]\n"
+    "       orvane-decode --share [--dry-run]";
 constexpr std::string_view Help =
     "Decodes ORVANE-1 CW beacon lines (\"T1\" and eight characters) from FILE, or from\n"
     "standard input when FILE is absent or \"-\", and prints the decoded text of every\n"
@@ -43,17 +45,24 @@ constexpr std::string_view Help =
     "                 printed as its best guess\n"
     "  --verbose      with --audio, also write for each line its time in the\n"
     "                 recording and each character's confidence to standard error\n"
+    "  --share        instead, share the logbook's receptions with the telemetry\n"
+    "                 database named in conf.ini (NORAD_ID, CALLSIGN, LOCATOR):\n"
+    "                 send every queued reception now and say what became of it\n"
+    "  --dry-run      with --share, print the requests and send nothing\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n"
     "\n"
     "Exit status: 0 when the input was read (and CSVFILE written), 1 when the input\n"
-    "could not be read or CSVFILE not written, 2 on a usage error.\n";
+    "could not be read or CSVFILE not written, 2 on a usage error. With --share, 1\n"
+    "when the settings or the logbook are not usable or some receptions stay queued.\n";
 
 struct Options {
     std::optional<std::string> input; ///< absent or "-" for standard input
     std::optional<std::string> csv;   ///< where to write the CSV file, if anywhere
     std::optional<std::string> audio; ///< recording to listen to instead of reading lines
     bool verbose = false;
+    bool share = false;
+    bool dry_run = false;
     bool help = false;
     bool version = false;
 };
@@ -91,6 +100,8 @@ std::variant<Options, UsageProblem> parse(std::span<const std::string_view> args
             options.audio = std::string(args[++i]);
         } else if (!only_files && arg == "--verbose") {
             options.verbose = true;
+        } else if (!only_files && (arg == "--share" || arg == "--dry-run")) {
+            (arg == "--share" ? options.share : options.dry_run) = true;
         } else if (!only_files && arg.size() > 1 && arg.front() == '-') {
             return UsageProblem{"unknown option " + std::string(arg)};
         } else if (options.input) {
@@ -101,6 +112,12 @@ std::variant<Options, UsageProblem> parse(std::span<const std::string_view> args
     }
     if (options.audio && (options.input || options.csv)) {
         return UsageProblem{"--audio takes no FILE and no --csv"};
+    }
+    if (options.share && (options.input || options.csv || options.audio || options.verbose)) {
+        return UsageProblem{"--share takes no FILE, --csv, --audio or --verbose"};
+    }
+    if (options.dry_run && !options.share) {
+        return UsageProblem{"--dry-run needs --share"};
     }
     if (options.verbose && !options.audio) {
         return UsageProblem{"--verbose needs --audio"};
@@ -182,6 +199,9 @@ ExitStatus run(std::span<const std::string_view> args, std::istream& in, std::os
     if (options.version) {
         out << Program << ' ' << ORVANE_VERSION_TEXT << '\n';
         return ExitStatus::Ok;
+    }
+    if (options.share) {
+        return share_command(options.dry_run, out, err);
     }
     if (options.audio) {
         return listen(*options.audio, options.verbose, out, err);

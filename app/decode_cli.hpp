@@ -13,6 +13,7 @@ enum class ExitStatus : int {
     InputError = 1,
     OutputError = 1, ///< the CSV file could not be written
     UsageError = 2,
+    SharingError = 1, ///< sharing was not possible, or some receptions stay queued
 };
 
 /// Turns each line break of a text file (LF or CR LF) into CR LF, the decoder's line break.

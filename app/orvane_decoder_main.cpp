@@ -1,3 +1,5 @@
+#include "output/output_paths.hpp"
+#include "sharing/background_sharing.hpp"
 #include "ui/display_check.hpp"
 #include "ui/form1.hpp"
 #include "ui/heard_text.hpp"
@@ -6,6 +8,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDebug>
+#include <QMessageBox>
 #include <cstdlib>
 #include <iostream>
 #include <string_view>
@@ -35,6 +39,32 @@ bool asks_for_text_only(int argc, char** argv) {
         }
     }
     return false;
+}
+
+/// Starts sharing the logbook with the telemetry database when conf.ini asks for it; bad
+/// settings are shown over `window` and nothing is sent.
+orvane::sharing::BackgroundSharingStart start_sharing(QWidget& window) {
+    using orvane::sharing::ShareService;
+    orvane::sharing::BackgroundSharingStart start = orvane::sharing::start_background_sharing(
+        orvane::output::read_user_settings(QCoreApplication::applicationDirPath()),
+        QStringLiteral(ORVANE_VERSION_TEXT));
+    if (!start.problems.isEmpty()) {
+        auto* box = new QMessageBox(
+            QMessageBox::Warning, QStringLiteral("Sharing is off"),
+            QStringLiteral("Nothing is shared with the telemetry database until conf.ini is "
+                           "corrected:\n\n") +
+                start.problems.join(QLatin1Char('\n')),
+            QMessageBox::Ok, &window);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
+    if (start.sharing) {
+        QObject::connect(&start.sharing->service(), &ShareService::problem,
+                         [](const QString& message) {
+                             qWarning().noquote() << "orvane-decoder: sharing:" << message;
+                         });
+    }
+    return start;
 }
 
 } // namespace
@@ -69,5 +99,6 @@ int main(int argc, char** argv) {
     } else if (!files.isEmpty()) {
         window.load_file(files.front());
     }
+    const orvane::sharing::BackgroundSharingStart sharing = start_sharing(window);
     return QApplication::exec();
 }

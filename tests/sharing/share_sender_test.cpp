@@ -1,5 +1,6 @@
 #include "sharing/share_sender.hpp"
 #include "sharing/share_service.hpp"
+#include "tests/sharing/fast_timing.hpp"
 #include "tests/sharing/memory_share_queue.hpp"
 #include "tests/sharing/sids_test_server.hpp"
 
@@ -24,19 +25,6 @@ ShareConfig config_for(const SidsTestServer& server) {
 
 QDateTime heard_at(int second) {
     return QDateTime(QDate(2026, 12, 22), QTime(8, 15, second, 120), Qt::UTC);
-}
-
-/// Fast timing: an unanswered request gives up after 300 ms, retries wait 20 ms and more.
-ServiceTiming fast_timing() {
-    ServiceTiming timing;
-    timing.sender.request_timeout = 300ms;
-    timing.sender.retry = {20ms, 80ms};
-    timing.poll = 10ms;
-    return timing;
-}
-
-QString hex(const char* line) {
-    return QString::fromLatin1(QByteArray(line).toHex().toUpper());
 }
 
 } // namespace
@@ -75,7 +63,7 @@ void ShareSenderTest::sends_every_field_of_a_reception_once() {
         {"noradID", "99999"},
         {"source", "DL1ABC"},
         {"timestamp", "2026-12-22T08:15:03.120Z"},
-        {"frame", hex("T1KCAJXA05")},
+        {"frame", frame_hex("T1KCAJXA05")},
         {"locator", "longLat"},
         {"longitude", "11.625E"},
         {"latitude", "48.146N"},
@@ -113,13 +101,13 @@ void ShareSenderTest::each_reception_arrives_once_through_every_kind_of_failure(
     QCOMPARE(results[2].http_status, 0);
 
     QVERIFY(server.listen(port));
-    QTRY_VERIFY_WITH_TIMEOUT(server.accepted_count(hex(lines[0])) == 1 &&
-                                 server.accepted_count(hex(lines[1])) == 1 &&
-                                 server.accepted_count(hex(lines[2])) == 1,
+    QTRY_VERIFY_WITH_TIMEOUT(server.accepted_count(frame_hex(lines[0])) == 1 &&
+                                 server.accepted_count(frame_hex(lines[1])) == 1 &&
+                                 server.accepted_count(frame_hex(lines[2])) == 1,
                              5000);
     QTest::qWait(200);
     for (const char* line : lines) {
-        QCOMPARE(server.accepted_count(hex(line)), 1);
+        QCOMPARE(server.accepted_count(frame_hex(line)), 1);
     }
     for (qint64 id = 1; id <= 3; ++id) {
         QCOMPARE(queue.entry(id).state, MemoryShareQueue::State::Shared);
