@@ -83,8 +83,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(
-        QStringLiteral("ORVANE-1 CW SAFE Mode Telemetry Decoder"));
     QCommandLineParser parser;
     describe_program(parser);
     parser.process(app);

@@ -127,13 +127,14 @@ public:
         text_.append(CRLF);
     }
 
-    template <std::size_t N>
-    void measured(std::size_t position, const codes::CodeTable<N>& table, Quantity q) {
+    template <std::size_t N> void measured(const codes::CodeTable<N>& table, Quantity q) {
+        const std::size_t position = beacon_position(q);
         const auto entry = table.lookup(char_code(position));
         if (entry) {
             record_.Value[index_of(q)] = entry->value;
             line(entry->text);
         } else {
+            record_.Value[index_of(q)] = UnknownValue;
             unknown(position, table.label);
         }
     }
@@ -168,10 +169,10 @@ void write_frame(const NormalisedLine& line, TLM_Record& record) {
     text.append(CRLF);
 
     FrameWriter w(line, text, record);
-    w.measured(3, codes::BatteryVoltage, Quantity::BatteryVoltage);
-    w.measured(4, codes::SystemCurrent, Quantity::SystemCurrent);
+    w.measured(codes::BatteryVoltage, Quantity::BatteryVoltage);
+    w.measured(codes::SystemCurrent, Quantity::SystemCurrent);
     w.line(codes::antenna_text(w.char_code(5)));
-    w.measured(6, codes::BatteryTemperature, Quantity::BatteryTemperature);
+    w.measured(codes::BatteryTemperature, Quantity::BatteryTemperature);
     w.textual(8, codes::SafeModeTrigger);
 
     // A position that is not a base-36 digit counts as 0, so uptime never leaks between frames.
@@ -231,6 +232,24 @@ DecodeOutcome Decode_Beacon(std::string_view text, TLM_Table& table) {
         start = end + CRLF.size();
     }
     return {changed || table.FrameCount() != previous_count};
+}
+
+std::string_view beacon_character(const TLM_Record& record, std::size_t position) {
+    const std::string_view text = record.Text;
+    if (position < 1 || position > FrameLength || !text.starts_with(FramePrefix)) {
+        return {};
+    }
+    const std::string_view line =
+        text.substr(FramePrefix.size(), text.find(CRLF) - FramePrefix.size());
+    std::size_t at = 0;
+    for (std::size_t i = 1; at < line.size(); ++i) {
+        const utf8::Char c = utf8::next_char(line, at);
+        if (i == position) {
+            return line.substr(c.offset, c.size);
+        }
+        at += c.size;
+    }
+    return {};
 }
 
 } // namespace orvane

@@ -3,7 +3,9 @@
 #include "decoding/quantity.hpp"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -11,14 +13,24 @@ namespace orvane {
 
 inline constexpr std::size_t ValueCount = 29;
 
+/// The `Value` of a quantity whose letter has no entry in its code table: it has no number,
+/// and a 0 would read as a real 0 mA or 0 °C.
+inline constexpr double UnknownValue = std::numeric_limits<double>::quiet_NaN();
+
+/// True when `value` is a number, not `UnknownValue`.
+inline bool is_known(double value) {
+    return !std::isnan(value);
+}
+
 /// One decoded beacon frame.
 struct TLM_Record {
     std::string Text;                       ///< decoded lines, each ended by CR LF
-    std::array<double, ValueCount> Value{}; ///< indexed by `Quantity`
+    std::array<double, ValueCount> Value{}; ///< indexed by `Quantity`; see `UnknownValue`
 
-    /// The number stored for a quantity.
+    /// The number stored for a quantity, or `UnknownValue`.
     double value(Quantity q) const { return Value[index_of(q)]; }
-    friend bool operator==(const TLM_Record&, const TLM_Record&) = default;
+    /// Equal text and values, an unknown value being equal to an unknown one.
+    friend bool operator==(const TLM_Record& a, const TLM_Record& b);
 };
 
 /// The decoded frames of the last decode, in slots 1 to `FrameCount`.

@@ -37,7 +37,11 @@ QByteArray csv_bytes(const TLM_Table& table, const QLocale& locale) {
     for (int k = 1; k <= table.FrameCount(); ++k) {
         const TLM_Record& record = table.slot(k);
         for (int i = 0; i < CsvFieldCount; ++i) {
-            csv.append(number_text(record.Value[static_cast<std::size_t>(i)], locale).toUtf8());
+            // A value without a number leaves its field empty; the ";" keeps the columns.
+            const double value = record.Value[static_cast<std::size_t>(i)];
+            if (is_known(value)) {
+                csv.append(number_text(value, locale).toUtf8());
+            }
             csv.append(Separator);
         }
         csv.append(LineEnd);

@@ -19,7 +19,8 @@ inline constexpr int CsvFieldCount = 22;
 QString csv_path(const QString& folder);
 
 /// The CSV file's bytes: a header of the quantity captions, then `Value[0..21]` of frames
-/// 1 to `FrameCount` in `locale`'s number text; every field ends in ";", every line in CR LF.
+/// 1 to `FrameCount` in `locale`'s number text, an unknown value as an empty field; every field
+/// ends in ";", every line in CR LF.
 QByteArray csv_bytes(const TLM_Table& table, const QLocale& locale);
 
 /// Writes the CSV file at `path` as a whole: on failure an earlier file stays as it was.

@@ -1,5 +1,7 @@
 #include "ui/beacon_text.hpp"
 
+#include <QChar>
+
 namespace orvane::ui {
 
 namespace {
@@ -22,18 +24,25 @@ void append_utf8(std::string& out, char32_t code) {
     }
 }
 
+/// True for the units a text document ends a line the user sees with.
+bool is_line_break(char16_t unit) {
+    // QTextDocument marks frames with U+FDD0 and U+FDD1; they, too, start a new line.
+    return unit == u'\n' || unit == QChar::ParagraphSeparator || unit == QChar::LineSeparator ||
+           unit == 0xFDD0 || unit == 0xFDD1;
+}
+
 } // namespace
 
-std::string beacon_text_utf8(QStringView plain_text) {
+std::string beacon_text_utf8(QStringView text) {
     // One pass instead of toUtf8() and a replace: this runs on every keystroke of a long log.
     constexpr char32_t Replacement = 0xFFFD;
     std::string out;
-    out.reserve(static_cast<std::size_t>(plain_text.size()) + 64);
-    const char16_t* p = plain_text.utf16();
-    const char16_t* const end = p + plain_text.size();
+    out.reserve(static_cast<std::size_t>(text.size()) + 64);
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
     while (p < end) {
         const char16_t unit = *p++;
-        if (unit == u'\n') {
+        if (is_line_break(unit)) {
             out += "\r\n";
         } else if (unit < 0x80) {
             out.push_back(static_cast<char>(unit));

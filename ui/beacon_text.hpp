@@ -7,8 +7,10 @@ namespace orvane::ui {
 
 /// The text of the input box as the decoder reads it: UTF-8, every line break as CR LF.
 ///
-/// The input box keeps each line the user sees as a line ended by LF (a pasted CR LF already
-/// became one break), so each LF becomes CR LF; a lone surrogate becomes U+FFFD.
-std::string beacon_text_utf8(QStringView plain_text);
+/// `text` is the document's raw text (`QTextDocument::toRawText`), whose non-breaking spaces
+/// are still there: the decoder removes only U+0020, as for a file. Each line the user sees
+/// ends in a paragraph or line separator (a pasted CR LF already became one break), or an LF
+/// in plain text; each becomes CR LF. A lone surrogate becomes U+FFFD.
+std::string beacon_text_utf8(QStringView text);
 
 } // namespace orvane::ui

@@ -1,10 +1,13 @@
 #include "ui/chart_model.hpp"
 
+#include "decoding/beacon_decoder.hpp"
 #include "output/number_text.hpp"
 #include "ui/qt_text.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace orvane::ui {
 
@@ -34,7 +37,38 @@ QString with_unit(double value, Quantity quantity, const QLocale& locale) {
     return text;
 }
 
+/// The lowest and highest number among `values[first, end)`; nothing when none is a number.
+std::optional<std::pair<double, double>> known_range(const std::vector<double>& values,
+                                                     std::size_t first, std::size_t end) {
+    std::optional<std::pair<double, double>> range;
+    for (std::size_t i = first; i < end; ++i) {
+        const double v = values[i];
+        if (!is_known(v)) {
+            continue;
+        }
+        range = range ? std::pair(std::min(range->first, v), std::max(range->second, v))
+                      : std::pair(v, v);
+    }
+    return range;
+}
+
+QString unknown_count_text(int unknown) {
+    return QStringLiteral("%1 unknown").arg(unknown);
+}
+
 } // namespace
+
+bool operator==(const ChartData& a, const ChartData& b) {
+    return a.quantity == b.quantity && a.scale == b.scale && a.unknown == b.unknown &&
+           std::equal(a.values.begin(), a.values.end(), b.values.begin(), b.values.end(),
+                      [](double x, double y) { return x == y || (!is_known(x) && !is_known(y)); });
+}
+
+QString ChartData::unknown_code(int frame) const {
+    const auto found = std::lower_bound(unknown.begin(), unknown.end(), frame,
+                                        [](const UnknownCode& u, int f) { return u.frame < f; });
+    return found != unknown.end() && found->frame == frame ? found->code : QString();
+}
 
 int ValueScale::tick_count() const {
     return static_cast<int>(std::lround((maximum - minimum) / step)) + 1;
@@ -73,11 +107,17 @@ ChartData chart_data(const TLM_Table& table, Quantity quantity) {
     const int frames = table.FrameCount();
     data.values.reserve(static_cast<std::size_t>(frames));
     for (int k = 1; k <= frames; ++k) {
-        data.values.push_back(table.slot(k).value(quantity));
+        const TLM_Record& record = table.slot(k);
+        const double value = record.value(quantity);
+        data.values.push_back(value);
+        if (!is_known(value)) {
+            const std::string_view code = beacon_character(record, beacon_position(quantity));
+            data.unknown.push_back(
+                {k, QString::fromUtf8(code.data(), static_cast<qsizetype>(code.size()))});
+        }
     }
-    if (!data.values.empty()) {
-        const auto [low, high] = std::minmax_element(data.values.begin(), data.values.end());
-        data.scale = value_scale(*low, *high);
+    if (const auto range = known_range(data.values, 0, data.values.size())) {
+        data.scale = value_scale(range->first, range->second);
     }
     return data;
 }
@@ -128,7 +168,10 @@ BarLayout bar_layout(int frames, int columns) {
 
 std::vector<double> bar_heights(const std::vector<double>& values, const BarLayout& layout) {
     if (!layout.grouped()) {
-        return values;
+        std::vector<double> heights = values;
+        std::replace_if(
+            heights.begin(), heights.end(), [](double v) { return !is_known(v); }, 0.0);
+        return heights;
     }
     std::vector<double> heights;
     heights.reserve(static_cast<std::size_t>(layout.bars));
@@ -136,7 +179,7 @@ std::vector<double> bar_heights(const std::vector<double>& values, const BarLayo
         double farthest = 0.0;
         for (int k = layout.first_frame(bar); k < layout.end_frame(bar); ++k) {
             const double v = values[static_cast<std::size_t>(k)];
-            if (std::abs(v) > std::abs(farthest)) {
+            if (is_known(v) && std::abs(v) > std::abs(farthest)) {
                 farthest = v;
             }
         }
@@ -152,15 +195,16 @@ std::vector<QPointF> group_lows(const std::vector<double>& values, const BarLayo
     }
     lows.reserve(static_cast<std::size_t>(layout.bars));
     for (int bar = 0; bar < layout.bars; ++bar) {
-        const int first = layout.first_frame(bar);
-        double nearest = values[static_cast<std::size_t>(first)];
-        for (int k = first + 1; k < layout.end_frame(bar); ++k) {
+        std::optional<double> nearest;
+        for (int k = layout.first_frame(bar); k < layout.end_frame(bar); ++k) {
             const double v = values[static_cast<std::size_t>(k)];
-            if (std::abs(v) < std::abs(nearest)) {
+            if (is_known(v) && (!nearest || std::abs(v) < std::abs(*nearest))) {
                 nearest = v;
             }
         }
-        lows.emplace_back(bar, nearest);
+        if (nearest) {
+            lows.emplace_back(bar, *nearest);
+        }
     }
     return lows;
 }
@@ -210,16 +254,25 @@ QString bar_tooltip(const ChartData& data, const BarLayout& layout, int bar,
     const int first = layout.first_frame(bar);
     const int end = layout.end_frame(bar);
     if (end - first <= 1) {
+        const double value = data.values[static_cast<std::size_t>(first)];
         return QStringLiteral("Frame %1: %2")
             .arg(first + 1)
-            .arg(with_unit(data.values[static_cast<std::size_t>(first)], data.quantity, locale));
+            .arg(is_known(value) ? with_unit(value, data.quantity, locale)
+                                 : QStringLiteral("unknown code ") + data.unknown_code(first + 1));
     }
-    const auto begin = data.values.begin();
-    const auto [low, high] = std::minmax_element(begin + first, begin + end);
-    return QStringLiteral("Frames %1 to %2: %3 to %4")
-        .arg(first + 1)
-        .arg(end)
-        .arg(with_unit(*low, data.quantity, locale), with_unit(*high, data.quantity, locale));
+    const auto range =
+        known_range(data.values, static_cast<std::size_t>(first), static_cast<std::size_t>(end));
+    const auto unknown =
+        static_cast<int>(std::count_if(data.values.begin() + first, data.values.begin() + end,
+                                       [](double v) { return !is_known(v); }));
+    QString text = QStringLiteral("Frames %1 to %2: ").arg(first + 1).arg(end);
+    if (!range) {
+        return text + QStringLiteral("all unknown");
+    }
+    text += QStringLiteral("%1 to %2")
+                .arg(with_unit(range->first, data.quantity, locale),
+                     with_unit(range->second, data.quantity, locale));
+    return unknown > 0 ? text + QStringLiteral(", ") + unknown_count_text(unknown) : text;
 }
 
 QString chart_summary(const ChartData& data, const QLocale& locale) {
@@ -227,13 +280,20 @@ QString chart_summary(const ChartData& data, const QLocale& locale) {
     if (data.values.empty()) {
         return QStringLiteral("No frames");
     }
-    const auto [low, high] = std::minmax_element(data.values.begin(), data.values.end());
     const int frames = static_cast<int>(data.values.size());
-    return QStringLiteral("%1 of %2 %3, %4 to %5")
-        .arg(name)
-        .arg(frames)
-        .arg(frames == 1 ? QStringLiteral("frame") : QStringLiteral("frames"))
-        .arg(with_unit(*low, data.quantity, locale), with_unit(*high, data.quantity, locale));
+    QString text = QStringLiteral("%1 of %2 %3, ")
+                       .arg(name)
+                       .arg(frames)
+                       .arg(frames == 1 ? QStringLiteral("frame") : QStringLiteral("frames"));
+    const auto range = known_range(data.values, 0, data.values.size());
+    if (!range) {
+        return text + QStringLiteral("all unknown");
+    }
+    text += QStringLiteral("%1 to %2")
+                .arg(with_unit(range->first, data.quantity, locale),
+                     with_unit(range->second, data.quantity, locale));
+    const int unknown = static_cast<int>(data.unknown.size());
+    return unknown > 0 ? text + QStringLiteral(", ") + unknown_count_text(unknown) : text;
 }
 
 } // namespace orvane::ui

@@ -20,12 +20,25 @@ struct ValueScale {
     friend bool operator==(const ValueScale&, const ValueScale&) = default;
 };
 
+/// A frame whose letter for the charted quantity has no entry in its code table.
+struct UnknownCode {
+    int frame = 0; ///< 1-based
+    QString code;  ///< the letter, "6"
+    friend bool operator==(const UnknownCode&, const UnknownCode&) = default;
+};
+
 /// What the telemetry chart shows: one bar per frame, in frame order.
 struct ChartData {
     Quantity quantity = Quantity::BatteryVoltage;
-    std::vector<double> values; ///< `values[i]` is the bar of frame i + 1
-    ValueScale scale;
-    friend bool operator==(const ChartData&, const ChartData&) = default;
+    /// `values[i]` is the bar of frame i + 1; `UnknownValue` (no bar) where it has no number.
+    std::vector<double> values;
+    std::vector<UnknownCode> unknown; ///< the frames without a number, in frame order
+    ValueScale scale;                 ///< holds the values that are numbers
+    /// The same bars: an unknown value equals an unknown one.
+    friend bool operator==(const ChartData& a, const ChartData& b);
+
+    /// The letter of `frame` (1-based) when its value is unknown, else an empty string.
+    QString unknown_code(int frame) const;
 };
 
 /// The bars of `quantity` for frames 1 to `FrameCount` of `table`.
@@ -64,10 +77,12 @@ struct BarLayout {
 BarLayout bar_layout(int frames, int columns);
 
 /// The bars' heights: each frame's value, or for a group of frames the value farthest from the
-/// base 0, which is all that bars side by side in one pixel column would show.
+/// base 0, which is all that bars side by side in one pixel column would show. A frame or group
+/// without any number gets height 0: no bar.
 std::vector<double> bar_heights(const std::vector<double>& values, const BarLayout& layout);
 
 /// For grouped frames, each group's value nearest the base 0, as (bar, value); empty otherwise.
+/// A group without any number has no point.
 ///
 /// A line through these points shows what the tallest bar of a group covers, so that a dip in
 /// one frame among many stays visible.
@@ -92,7 +107,8 @@ BarEdit plan_bar_edit(const std::vector<double>& shown, const std::vector<double
 /// The value axis title: the unit of the quantity.
 QString unit_text(Quantity quantity);
 
-/// A bar's tooltip, "Frame 3: 6.95 V", or for a group "Frames 4001 to 4018: 6.85 V to 7.35 V".
+/// A bar's tooltip, "Frame 3: 6.95 V" or "Frame 7: unknown code 6", or for a group
+/// "Frames 4001 to 4018: 6.85 V to 7.35 V" (and how many of them are unknown).
 QString bar_tooltip(const ChartData& data, const BarLayout& layout, int bar, const QLocale& locale);
 
 /// What a screen reader says about the chart, "Battery Voltage of 3 frames, 5.5 V to 6.95 V".

@@ -1,6 +1,7 @@
 #include "ui/form2.hpp"
 
 #include "ui/form_fonts.hpp"
+#include "ui/light_palette.hpp"
 #include "ui/resources.hpp"
 #include "ui/twips.hpp"
 
@@ -44,9 +45,7 @@ Form2::Form2()
     setWindowTitle(QStringLiteral(" Info"));
     setWindowIcon(QIcon(QStringLiteral(":/orvane/icon.svg")));
     setFixedSize(twips(6495), twips(3000));
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    use_light_palette(*this, Qt::white);
     setAutoFillBackground(true);
     setFont(sans_serif_font(8.25));
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace orvane::ui {
 
@@ -10,6 +11,7 @@ struct BrowserView {
     int minimum = 1;
     int maximum = 1;
     int value = 1;          ///< the selected frame, within minimum and maximum
+    int page_step = 1;      ///< a tenth of the frames, at least one
     QString position;       ///< the position label's text, "3/12"
     bool has_frame = false; ///< `value` names a frame of the last decode
 };
@@ -19,5 +21,10 @@ struct BrowserView {
 /// Without frames the selector is disabled and the label reads "0/0", so no frame that is not
 /// in the input is ever shown; otherwise the selection is kept within 1 to `frame_count`.
 BrowserView browse(int frame_count, int selected);
+
+/// The frame a key (`Qt::Key`) takes the browser to from frame `current` of `frame_count`:
+/// Left and Up one back, Right and Down one on, Page Up and Page Down a tenth of the frames,
+/// Home and End the first and the last. Nothing for other keys or without frames.
+std::optional<int> frame_after_key(int key, int current, int frame_count);
 
 } // namespace orvane::ui

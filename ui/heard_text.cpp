@@ -9,6 +9,10 @@ namespace orvane::ui {
 
 const QString RecordingFilter =
     QStringLiteral("Recordings (*.wav *.flac *.ogg *.oga *.mp3);;All files (*)");
+const QString LogOrRecordingFilter =
+    QStringLiteral("Beacon logs and recordings (*.txt *.log *.wav *.flac *.ogg *.oga *.mp3);;"
+                   "Beacon logs (*.txt *.log);;") +
+    RecordingFilter;
 
 namespace {
 

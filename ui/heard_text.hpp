@@ -12,6 +12,9 @@ namespace orvane::ui {
 /// File dialog filter for recordings.
 extern const QString RecordingFilter;
 
+/// File dialog filter of File › Open: beacon logs and recordings.
+extern const QString LogOrRecordingFilter;
+
 /// True when `path` names a recording by its extension (WAV, FLAC, OGG, MP3), not a text log.
 bool is_recording_file(const QString& path);
 

@@ -1,9 +1,13 @@
 #include "ui/telemetry_chart.hpp"
 
+#include "ui/frame_browser.hpp"
+
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCategoryAxis>
 #include <QCursor>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLineSeries>
 #include <QToolTip>
 #include <QValueAxis>
@@ -14,6 +18,7 @@ namespace {
 
 const QColor BarColour(32, 96, 176);
 const QColor LowsColour(255, 159, 28);
+const QColor MarkedColour(200, 40, 40);
 constexpr double NarrowBars = 0.7;
 constexpr double LabelGap = 14.0;
 
@@ -121,6 +126,7 @@ void TelemetryChart::update_bars() {
         break;
     }
     heights_ = heights;
+    update_marked_bar();
 
     const std::vector<QPointF> lows = group_lows(data_.values, layout_);
     if (!lows.empty() || lows_->count() > 0) {
@@ -132,6 +138,7 @@ void TelemetryChart::rebuild_bars(const std::vector<double>& heights) {
     // A new set in one go: values added or replaced one by one cost a relayout each.
     series_->clear();
     bars_ = nullptr;
+    hovered_bar_ = -1;
     if (heights.empty()) {
         return;
     }
@@ -139,9 +146,63 @@ void TelemetryChart::rebuild_bars(const std::vector<double>& heights) {
     bars_->setColor(BarColour);
     // A hairline of the bar's colour keeps every bar at least a pixel wide.
     bars_->setPen(QPen(BarColour, 0));
+    bars_->setSelectedColor(MarkedColour);
     bars_->append(QList<qreal>(heights.begin(), heights.end()));
     connect(bars_, &QBarSet::hovered, this, &TelemetryChart::show_bar_tooltip);
+    connect(bars_, &QBarSet::clicked, this, &TelemetryChart::bar_clicked);
     series_->append(bars_);
+}
+
+void TelemetryChart::mark_frame(int frame) {
+    if (frame != marked_frame_) {
+        marked_frame_ = frame;
+        update_marked_bar();
+    }
+}
+
+void TelemetryChart::update_marked_bar() {
+    if (bars_ == nullptr) {
+        return;
+    }
+    const int marked = marked_frame_ >= 1 && marked_frame_ <= layout_.frames
+                           ? layout_.bar_of(marked_frame_ - 1)
+                           : -1;
+    const QList<int> selected = bars_->selectedBars();
+    if (selected.size() == 1 && selected.front() == marked) {
+        return;
+    }
+    bars_->deselectAllBars();
+    if (marked >= 0) {
+        bars_->selectBar(marked);
+    }
+}
+
+void TelemetryChart::bar_clicked(int bar) {
+    if (bar >= 0 && bar < layout_.bars) {
+        emit frame_chosen(layout_.first_frame(bar) + 1);
+    }
+}
+
+void TelemetryChart::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (const auto frame = frame_after_key(event->key(), marked_frame_, layout_.frames)) {
+            event->accept();
+            emit frame_chosen(*frame);
+            return;
+        }
+    }
+    QChartView::keyPressEvent(event);
+}
+
+bool TelemetryChart::viewportEvent(QEvent* event) {
+    // The chart's own tooltip would replace the value of the bar the pointer rests on.
+    if (event->type() == QEvent::ToolTip && hovered_bar_ >= 0 && hovered_bar_ < layout_.bars) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        QToolTip::showText(help->globalPos(), bar_tooltip(data_, layout_, hovered_bar_, locale_),
+                           this);
+        return true;
+    }
+    return QChartView::viewportEvent(event);
 }
 
 void TelemetryChart::update_frame_axis() {
@@ -175,9 +236,11 @@ double TelemetryChart::plot_width() const {
 
 void TelemetryChart::show_bar_tooltip(bool hovering, int bar) {
     if (!hovering || bar < 0 || bar >= layout_.bars) {
+        hovered_bar_ = -1;
         QToolTip::hideText();
         return;
     }
+    hovered_bar_ = bar;
     QToolTip::showText(QCursor::pos(), bar_tooltip(data_, layout_, bar, locale_), this);
 }
 

@@ -35,21 +35,40 @@ public:
     /// The line through each group's value nearest the base, shown when frames are grouped.
     QLineSeries* lows() const { return lows_; }
 
+    /// Highlights the bar of `frame` (1-based), the frame the window shows; 0 for none.
+    void mark_frame(int frame);
+
+    /// The frame whose bar is highlighted, 0 for none.
+    int marked_frame() const { return marked_frame_; }
+
+    /// The bar under the pointer, -1 for none.
+    int hovered_bar() const { return hovered_bar_; }
+
+signals:
+    /// The user asked for `frame` (1-based): a click on its bar, or a key with the chart focused.
+    void frame_chosen(int frame);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void update_bars();
     void rebuild_bars(const std::vector<double>& heights);
     void update_frame_axis();
+    void update_marked_bar();
     double plot_width() const;
     void show_bar_tooltip(bool hovering, int bar);
+    void bar_clicked(int bar);
 
     QLocale locale_;
     ChartData data_;
     BarLayout layout_;
     std::vector<double> heights_;
     std::vector<int> labelled_;
+    int marked_frame_ = 0;
+    int hovered_bar_ = -1;
     QChart* chart_ = nullptr;
     QBarSeries* series_ = nullptr;
     QBarSet* bars_ = nullptr;

@@ -5,8 +5,20 @@
 #include <QMimeData>
 #include <QStringDecoder>
 #include <QUrl>
+#include <algorithm>
+#include <utility>
 
 namespace orvane::ui {
+
+bool looks_like_text(QStringView text) {
+    // Control characters other than the line and page breaks and the tab are found in
+    // recordings, pictures and other binary files, but not in a log someone wrote.
+    return std::none_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t unit = c.unicode();
+        return unit < 0x20 && unit != u'\t' && unit != u'\n' && unit != u'\v' && unit != u'\f' &&
+               unit != u'\r';
+    });
+}
 
 TextFile read_text_file(const QString& path) {
     TextFile result;
@@ -32,7 +44,13 @@ TextFile read_text_file(const QString& path) {
     }
     const auto encoding = QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8);
     QStringDecoder decode(encoding);
-    result.text = decode(bytes);
+    QString text = decode(bytes);
+    if (!looks_like_text(text)) {
+        result.error = QStringLiteral("It is not a text file: it holds binary data, as a recording "
+                                      "or a picture does. A beacon log is plain text.");
+        return result;
+    }
+    result.text = std::move(text);
     result.ok = true;
     return result;
 }

@@ -208,9 +208,10 @@ TEST(DecodeBeacon, RecordsAreWrittenWholeAfterAnEarlierDecode) {
     Decode_Beacon("T1?V?SXN??", table);
     ASSERT_EQ(table.FrameCount(), 1);
     const TLM_Record& record = table.slot(1);
-    EXPECT_EQ(record.value(Quantity::BatteryVoltage), 0.0);
-    EXPECT_EQ(record.value(Quantity::SystemCurrent), 0.0);
-    EXPECT_EQ(record.value(Quantity::BatteryTemperature), 0.0);
+    // Unknown letters leave no number behind, neither 0 nor the earlier frame's.
+    EXPECT_FALSE(is_known(record.value(Quantity::BatteryVoltage)));
+    EXPECT_FALSE(is_known(record.value(Quantity::SystemCurrent)));
+    EXPECT_FALSE(is_known(record.value(Quantity::BatteryTemperature)));
     EXPECT_EQ(record.value(Quantity::Uptime), 0.0);
     const std::vector<std::string> lines = lines_of(record.Text);
     EXPECT_EQ(lines.at(1), "Battery Voltage: unknown code ?");
@@ -223,7 +224,33 @@ TEST(DecodeBeacon, UnknownCodeInOneFrameDoesNotBorrowFromThePrevious) {
     Decode_Beacon("T1ZUZRXM9Z\r\nT1?V?SXN??", table);
     ASSERT_EQ(table.FrameCount(), 2);
     EXPECT_EQ(lines_of(table.slot(2).Text).at(2), "System Current: unknown code V");
-    EXPECT_EQ(table.slot(2).value(Quantity::SystemCurrent), 0.0);
+    EXPECT_FALSE(is_known(table.slot(2).value(Quantity::SystemCurrent)));
+}
+
+TEST(DecodeBeacon, BeaconCharacterReadsEachPositionBackFromTheRecord) {
+    TLM_Table table;
+    Decode_Beacon("t1 k6\xc3\xa9j xa05\r\nnot a frame", table);
+    ASSERT_EQ(table.FrameCount(), 1);
+    const TLM_Record& record = table.slot(1);
+    EXPECT_EQ(beacon_character(record, beacon_position(Quantity::BatteryVoltage)), "K");
+    EXPECT_EQ(beacon_character(record, beacon_position(Quantity::SystemCurrent)), "6");
+    EXPECT_EQ(beacon_character(record, 5), "\xc3\xa9");
+    EXPECT_EQ(beacon_character(record, beacon_position(Quantity::BatteryTemperature)), "J");
+    EXPECT_EQ(beacon_character(record, 10), "5");
+    EXPECT_EQ(beacon_character(record, beacon_position(Quantity::Uptime)), "");
+    EXPECT_EQ(beacon_character(record, 11), "");
+    EXPECT_EQ(beacon_character(TLM_Record{}, 3), "");
+}
+
+TEST(TLM_Record, UnknownValuesCompareEqual) {
+    TLM_Table first;
+    TLM_Table second;
+    Decode_Beacon("T1?V?SXN??", first);
+    Decode_Beacon("T1?V?SXN??", second);
+    EXPECT_EQ(first.slot(1), second.slot(1));
+    TLM_Record other = second.slot(1);
+    other.Value[index_of(Quantity::SystemCurrent)] = 0.0;
+    EXPECT_NE(first.slot(1), other);
 }
 
 TEST(DecodeBeacon, HoldsFarMoreThanAHundredFrames) {

@@ -135,7 +135,7 @@ TEST_P(CodeTableRows, EveryRowGivesItsTextAndValue) {
     }
 }
 
-TEST_P(CodeTableRows, CharactersWithoutRowReadUnknownAndStoreZero) {
+TEST_P(CodeTableRows, CharactersWithoutRowReadUnknownAndStoreNoNumber) {
     const TableCase& table = GetParam();
     std::string others = "0123456789?#-";
     for (char c = 'A'; c <= 'Z'; ++c) {
@@ -155,7 +155,7 @@ TEST_P(CodeTableRows, CharactersWithoutRowReadUnknownAndStoreZero) {
                                                          : table.label + ": unknown code " + c;
         EXPECT_EQ(lines_of(record.Text).at(static_cast<std::size_t>(table.line)), expected);
         if (table.stored) {
-            EXPECT_EQ(record.value(*table.stored), 0.0);
+            EXPECT_FALSE(is_known(record.value(*table.stored)));
         }
     }
 }

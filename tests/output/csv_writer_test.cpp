@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -55,11 +56,27 @@ TEST(CsvBytes, WorkedExampleUnderADecimalPointAndADecimalComma) {
     const TLM_Table table = decoded("T1KCAJXA05\r\nt1 avzs xn1a\r\n");
     ASSERT_EQ(table.FrameCount(), 2);
     EXPECT_EQ(bytes_of(table, DecimalPoint), Header + "0;6.95;250;0;22.5;0;5;" + FifteenZeros +
-                                                 "\r\n" + "0;5.5;0;0;0;0;46;" + FifteenZeros +
+                                                 "\r\n" + "0;5.5;;0;;0;46;" + FifteenZeros +
                                                  "\r\n");
     EXPECT_EQ(bytes_of(table, DecimalComma), Header + "0;6,95;250;0;22,5;0;5;" + FifteenZeros +
-                                                 "\r\n" + "0;5,5;0;0;0;0;46;" + FifteenZeros +
+                                                 "\r\n" + "0;5,5;;0;;0;46;" + FifteenZeros +
                                                  "\r\n");
+}
+
+TEST(CsvBytes, UnknownCodesGiveEmptyFieldsAndEveryLineKeepsItsFields) {
+    // System current "6", battery temperature "#" and battery voltage "5" have no table row.
+    const TLM_Table table = decoded("T1K6A#XA05\r\nT15CAJXA05\r\n");
+    ASSERT_EQ(table.FrameCount(), 2);
+    const std::string bytes = bytes_of(table, DecimalPoint);
+    EXPECT_EQ(bytes, Header + "0;6.95;;0;;0;5;" + FifteenZeros + "\r\n" + "0;;250;0;22.5;0;5;" +
+                         FifteenZeros + "\r\n");
+    std::size_t start = 0;
+    for (std::size_t end = bytes.find("\r\n"); end != std::string::npos;
+         start = end + 2, end = bytes.find("\r\n", start)) {
+        EXPECT_EQ(std::count(bytes.begin() + static_cast<std::ptrdiff_t>(start),
+                             bytes.begin() + static_cast<std::ptrdiff_t>(end), ';'),
+                  CsvFieldCount);
+    }
 }
 
 TEST(CsvBytes, OnlyFramesOfTheLastDecode) {

@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -60,8 +61,17 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"TwoAndThreeByteCharacters", u"\u00e9\u20ac", "\xC3\xA9\xE2\x82\xAC"},
         TextCase{"FourByteCharacter", u"\U0001F4E1", "\xF0\x9F\x93\xA1"},
         TextCase{"LoneHighSurrogate", std::u16string(1, char16_t(0xD83D)) + u"x", "\xEF\xBF\xBDx"},
-        TextCase{"LoneLowSurrogate", std::u16string(1, char16_t(0xDC00)), "\xEF\xBF\xBD"}),
+        TextCase{"LoneLowSurrogate", std::u16string(1, char16_t(0xDC00)), "\xEF\xBF\xBD"},
+        // The document's own breaks, and a non-breaking space kept as it is.
+        TextCase{"DocumentBreaks", u"a\u2029b\u2028c", "a\r\nb\r\nc"},
+        TextCase{"NonBreakingSpaceKept", u"T1KCAJ\u00a0XA05", "T1KCAJ\xC2\xA0XA05"}),
     test::CaseName());
+
+TEST(BeaconText, ANonBreakingSpaceSpoilsTheFrameAsInAFile) {
+    TLM_Table table;
+    Decode_Beacon(beacon_text_utf8(u"T1KCAJ XA05\u2029T1KCAJ\u00a0XA05"), table);
+    EXPECT_EQ(table.FrameCount(), 1);
+}
 
 TEST(BeaconText, DecodesLikeTheFileItCameFrom) {
     TLM_Table table;
@@ -107,6 +117,44 @@ INSTANTIATE_TEST_SUITE_P(
                std::to_string(test.param.selected);
     });
 
+struct KeyCase {
+    const char* name;
+    int key;
+    int current;
+    int frames;
+    std::optional<int> expected;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FrameAfterKey : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(FrameAfterKey, StepsWithinTheFrames) {
+    const KeyCase& c = GetParam();
+    EXPECT_EQ(frame_after_key(c.key, c.current, c.frames), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FrameAfterKey,
+    testing::Values(KeyCase{"LeftGoesBack", Qt::Key_Left, 5, 12, 4},
+                    KeyCase{"RightGoesOn", Qt::Key_Right, 5, 12, 6},
+                    KeyCase{"UpGoesBack", Qt::Key_Up, 5, 12, 4},
+                    KeyCase{"DownGoesOn", Qt::Key_Down, 5, 12, 6},
+                    KeyCase{"LeftStopsAtTheFirst", Qt::Key_Left, 1, 12, 1},
+                    KeyCase{"RightStopsAtTheLast", Qt::Key_Right, 12, 12, 12},
+                    KeyCase{"PageDownATenth", Qt::Key_PageDown, 5, 100, 15},
+                    KeyCase{"PageUpATenth", Qt::Key_PageUp, 50, 100, 40},
+                    KeyCase{"PageUpStopsAtTheFirst", Qt::Key_PageUp, 3, 100, 1},
+                    KeyCase{"PageDownOneOfFewFrames", Qt::Key_PageDown, 2, 7, 3},
+                    KeyCase{"HomeTheFirst", Qt::Key_Home, 57, 100, 1},
+                    KeyCase{"EndTheLast", Qt::Key_End, 3, 100, 100},
+                    KeyCase{"NoMarkedFrameYet", Qt::Key_Right, 0, 3, 1},
+                    KeyCase{"OtherKeys", Qt::Key_A, 5, 12, std::nullopt},
+                    KeyCase{"NoFrames", Qt::Key_Right, 1, 0, std::nullopt}),
+    test::CaseName());
+
 TEST(ChartData, OneBarPerFrameInFrameOrder) {
     TLM_Table table;
     Decode_Beacon("T1ACAJXA05\r\nT1BCAJXA05\r\nT1ZCAJXA05\r\nT1KCAJXA05\r\nT1KCAJXA05", table);
@@ -117,6 +165,49 @@ TEST(ChartData, OneBarPerFrameInFrameOrder) {
     Decode_Beacon("T1ACAJXA05\r\nT1BCAJXA1A", table);
     EXPECT_EQ(chart_data(table, Quantity::Uptime).values, (std::vector<double>{5, 46}));
     EXPECT_TRUE(chart_data(TLM_Table{}, Quantity::Uptime).values.empty());
+}
+
+TEST(ChartData, AnUnknownCodeHasNoBarAndItsTooltipNamesTheLetter) {
+    TLM_Table table;
+    Decode_Beacon("T1KCAJXA05\r\nT1K6AJXA05\r\nT1KEAJXA05", table);
+    const ChartData data = chart_data(table, Quantity::SystemCurrent);
+    ASSERT_EQ(data.values.size(), 3u);
+    EXPECT_FALSE(is_known(data.values[1]));
+    EXPECT_EQ(data.unknown, (std::vector<UnknownCode>{{2, QStringLiteral("6")}}));
+    EXPECT_EQ(data.unknown_code(2), QStringLiteral("6"));
+    EXPECT_TRUE(data.unknown_code(1).isEmpty());
+    // The scale holds the numbers only, and the unknown frame has no height.
+    EXPECT_EQ(data.scale, value_scale(250, 450));
+    const BarLayout layout = bar_layout(3, 560);
+    EXPECT_EQ(bar_heights(data.values, layout), (std::vector<double>{250, 0, 450}));
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(bar_tooltip(data, layout, 1, english), QStringLiteral("Frame 2: unknown code 6"));
+    EXPECT_EQ(bar_tooltip(data, layout, 2, english), QStringLiteral("Frame 3: 450 mA"));
+    EXPECT_EQ(chart_summary(data, english),
+              QStringLiteral("System Current of 3 frames, 250 mA to 450 mA, 1 unknown"));
+    // Decoded again, the same data compares equal, so the chart is not redrawn.
+    EXPECT_EQ(chart_data(table, Quantity::SystemCurrent), data);
+}
+
+TEST(ChartData, GroupsLeaveUnknownFramesOut) {
+    std::vector<double> values(1000, 6.95);
+    std::fill(values.begin(), values.begin() + 10, UnknownValue);
+    values[15] = UnknownValue;
+    values[16] = 7.35;
+    const BarLayout layout = bar_layout(1000, 100);
+    ASSERT_EQ(layout.group, 10);
+    const std::vector<double> heights = bar_heights(values, layout);
+    EXPECT_EQ(heights[0], 0.0);
+    EXPECT_EQ(heights[1], 7.35);
+    const std::vector<QPointF> lows = group_lows(values, layout);
+    ASSERT_EQ(lows.size(), 99u);
+    EXPECT_EQ(lows[0], QPointF(1, 6.95));
+    ChartData data;
+    data.values = values;
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(bar_tooltip(data, layout, 0, english), QStringLiteral("Frames 1 to 10: all unknown"));
+    EXPECT_EQ(bar_tooltip(data, layout, 1, english),
+              QStringLiteral("Frames 11 to 20: 6.95 V to 7.35 V, 1 unknown"));
 }
 
 struct ScaleCase {
@@ -363,6 +454,20 @@ TEST_F(TextFileTest, ReadsUtf8AndByteOrderMarkedUtf16) {
     const TextFile utf16 = read_text_file(write("b.txt", QByteArray("\xFF\xFET\0001\0", 6)));
     ASSERT_TRUE(utf16.ok);
     EXPECT_EQ(utf16.text, QStringLiteral("T1"));
+}
+
+TEST_F(TextFileTest, ARecordingOrAPictureIsRefusedAsNotText) {
+    const QByteArray wav("RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00", 22);
+    const QByteArray png("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR", 16);
+    for (const auto& [name, bytes] :
+         {std::pair{"pass.wav.txt", wav}, std::pair{"window.png", png}}) {
+        const TextFile file = read_text_file(write(name, bytes));
+        EXPECT_FALSE(file.ok) << name;
+        EXPECT_TRUE(file.error.contains(QStringLiteral("not a text file"))) << name;
+        EXPECT_TRUE(file.text.isEmpty()) << name;
+    }
+    EXPECT_TRUE(looks_like_text(u"T1KCAJXA05\tnote\r\n\f\u00e9"));
+    EXPECT_FALSE(looks_like_text(u"T1KCAJXA05\x1b[0m"));
 }
 
 TEST_F(TextFileTest, SaysWhyAFileCannotBeRead) {
