@@ -2,8 +2,6 @@
 #include "sharing/background_sharing.hpp"
 #include "ui/display_check.hpp"
 #include "ui/form1.hpp"
-#include "ui/heard_text.hpp"
-#include "ui/hearing_controller.hpp"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -92,10 +90,8 @@ int main(int argc, char** argv) {
     // Without a window manager (a kiosk, Xvfb) nobody else gives the new window the keyboard.
     window.activateWindow();
     const QStringList files = parser.positionalArguments();
-    if (!files.isEmpty() && orvane::ui::is_recording_file(files.front())) {
-        window.hearing().open_recording(files.front());
-    } else if (!files.isEmpty()) {
-        window.load_file(files.front());
+    if (!files.isEmpty()) {
+        window.open_file(files.front());
     }
     const orvane::sharing::BackgroundSharingStart sharing = start_sharing(window);
     return QApplication::exec();

@@ -35,6 +35,8 @@ test_packages=(
   at-spi2-core
   python3
   python3-pyatspi
+  # The window-title test reads the titles from the X server
+  libxcb1-dev
   # Screenshots: import, identify, convert
   imagemagick
   # The listening test's own sound server with a virtual device: pulseaudio, pactl, paplay

@@ -13,6 +13,7 @@
 #include "ui/frame_browser.hpp"
 #include "ui/heard_text.hpp"
 #include "ui/hearing_controller.hpp"
+#include "ui/light_palette.hpp"
 #include "ui/qt_text.hpp"
 #include "ui/resources.hpp"
 #include "ui/telemetry_chart.hpp"
@@ -33,7 +34,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextCursor>
-#include <algorithm>
 #include <utility>
 
 namespace orvane::ui {
@@ -55,16 +55,13 @@ Form1::Form1(QString program_folder)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ORVANE-1 CW SAFE Mode Telemetry Decoder [QZ4KLM]"));
     setWindowIcon(QIcon(QStringLiteral(":/orvane/icon.svg")));
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, Background);
-    colours.setColor(QPalette::Button, Background);
-    setPalette(colours);
     setFont(sans_serif_font(8.25));
     setAcceptDrops(true);
 
     create_controls();
     create_menu();
     set_tab_order();
+    use_light_palette(*this, Background);
     Read_Settings();
     // The window is as large as the menu bar and the designed client area, and no larger.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -87,12 +84,13 @@ Quantity Form1::selected_quantity() const {
 }
 
 void Form1::Text2_Change() {
-    const DecodeOutcome outcome = Decode_Beacon(beacon_text_utf8(Text2->toPlainText()), table_);
+    const DecodeOutcome outcome =
+        Decode_Beacon(beacon_text_utf8(Text2->document()->toRawText()), table_);
     const BrowserView view = browse(table_.FrameCount(), HScroll1->value());
     HScroll1->setEnabled(view.enabled);
     // The value follows the new range, and its change shows the frame as usual.
     HScroll1->setRange(view.minimum, view.maximum);
-    HScroll1->setPageStep(std::max(1, view.maximum / 10));
+    HScroll1->setPageStep(view.page_step);
     Show_Frame();
     if (outcome.frames_changed) {
         Draw_Chart(selected_quantity());
@@ -122,6 +120,7 @@ void Form1::Show_Frame() {
     if (view.has_frame) {
         frame = to_qstring(table_.slot(view.value).Text);
     }
+    MSChart1->mark_frame(view.has_frame ? view.value : 0);
     // The user may have typed into the decoded frame; it is never read back, only replaced.
     if (frame != shown_frame_ || Text3->document()->isModified()) {
         shown_frame_ = frame;
@@ -182,11 +181,11 @@ void Form1::dropEvent(QDropEvent* event) {
         return;
     }
     event->acceptProposedAction();
-    if (is_recording_file(path)) {
-        hearing_->open_recording(path);
-    } else {
-        load_file(path);
-    }
+    open_file(path);
+}
+
+bool Form1::open_file(const QString& path) {
+    return is_recording_file(path) ? hearing_->open_recording(path) : load_file(path);
 }
 
 void Form1::Read_Settings() {
@@ -232,11 +231,10 @@ void Form1::place_status_controls() {
 }
 
 void Form1::choose_text_file() {
-    const QString path =
-        QFileDialog::getOpenFileName(this, QStringLiteral("Open beacon log"), program_folder_,
-                                     QStringLiteral("Text files (*.txt *.log);;All files (*)"));
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open beacon log"),
+                                                      program_folder_, LogOrRecordingFilter);
     if (!path.isEmpty()) {
-        load_file(path);
+        open_file(path);
     }
 }
 

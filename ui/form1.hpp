@@ -42,6 +42,10 @@ public:
     /// user is told why and the input keeps what it held. True when the file was loaded.
     bool load_file(const QString& path);
 
+    /// Opens `path`: a recording is read (`HearingController::open_recording`), any other
+    /// file loaded as a beacon log (`load_file`). True when it was opened.
+    bool open_file(const QString& path);
+
     /// Reading recordings and listening, with their menu items and status line pieces.
     HearingController& hearing() const { return *hearing_; }
 

@@ -2,6 +2,7 @@
 #include "ui/form1.hpp"
 #include "ui/form1_layout.hpp"
 #include "ui/form_fonts.hpp"
+#include "ui/frame_selector.hpp"
 #include "ui/hearing_controller.hpp"
 #include "ui/qt_text.hpp"
 #include "ui/telemetry_chart.hpp"
@@ -95,7 +96,7 @@ void Form1::create_controls() {
     Command1 = new QPushButton(QStringLiteral("S"), client_);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(layout::Command1);
-    Command1->setAccessibleDescription(QStringLiteral("Save a picture of the window"));
+    Command1->setAccessibleName(QStringLiteral("Save a picture of the window"));
 
     Label3 = new QLabel(client_);
     Label3->setObjectName(QStringLiteral("Label3"));
@@ -108,7 +109,7 @@ void Form1::create_controls() {
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label2->setAccessibleDescription(QStringLiteral("Frame position"));
 
-    HScroll1 = new QScrollBar(Qt::Horizontal, client_);
+    HScroll1 = new FrameSelector(client_);
     HScroll1->setObjectName(QStringLiteral("HScroll1"));
     HScroll1->setGeometry(layout::HScroll1);
     HScroll1->setRange(1, 1);
@@ -133,6 +134,7 @@ void Form1::create_controls() {
     connect(Text2, &QPlainTextEdit::textChanged, this, &Form1::Text2_Change);
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(HScroll1, &QScrollBar::valueChanged, this, &Form1::HScroll1_Change);
+    connect(MSChart1, &TelemetryChart::frame_chosen, HScroll1, &QScrollBar::setValue);
     connect(Option1, &QButtonGroup::idToggled, this, &Form1::Option1_Click);
 }
 

@@ -19,7 +19,7 @@ NAMED = [
     ("System Current", "radio button"),
     ("Battery temperature", "radio button"),
     ("Uptime", "radio button"),
-    ("S", "push button"),
+    ("Save a picture of the window", "push button"),
     ("File", "menu item"),
     ("Open\u2026", "menu item"),
     ("Exit", "menu item"),

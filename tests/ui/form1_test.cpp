@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineSeries>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -481,8 +482,8 @@ private slots:
         QCOMPARE(name(Label2), QStringLiteral("1/3"));
         QCOMPARE(description(Label2), QStringLiteral("Frame position"));
         QCOMPARE(description(Label3), QStringLiteral("Status"));
-        QCOMPARE(name(form->findChild<QPushButton*>(QStringLiteral("Command1"))),
-                 QStringLiteral("S"));
+        QCOMPARE(name(Command1()), QStringLiteral("Save a picture of the window"));
+        QCOMPARE(Command1()->text(), QStringLiteral("S"));
     }
 
     void tab_visits_every_control_in_order_from_the_input() {
@@ -839,6 +840,124 @@ private slots:
         QVERIFY(Label3->fontMetrics().horizontalAdvance(Label3->text()) <= Label3->width());
         QVERIFY(Label3->text().contains(QChar(0x2026)));
         QCOMPARE(Label3->toolTip(), full);
+    }
+
+    void a_non_breaking_space_in_a_beacon_line_spoils_it_as_in_a_file() {
+        paste(QStringLiteral("T1KCAJ\u00a0XA05\r\nT1AVZSXN1A\r\nT1 KCAJ XA05"));
+        QCOMPARE(form->table().FrameCount(), 2);
+        QVERIFY(Text3->toPlainText().startsWith(QStringLiteral("CW beacon: T1AVZSXN1A\n")));
+        QVERIFY(Text2->document()->toRawText().contains(QChar(0x00a0)));
+    }
+
+    void the_frame_selector_keys_step_the_way_they_point() {
+        paste(many_frames(25));
+        HScroll1->setFocus();
+        const QList<std::pair<Qt::Key, QString>> steps = {
+            {Qt::Key_Right, QStringLiteral("2/25")},   {Qt::Key_Left, QStringLiteral("1/25")},
+            {Qt::Key_Left, QStringLiteral("1/25")},    {Qt::Key_Down, QStringLiteral("2/25")},
+            {Qt::Key_Up, QStringLiteral("1/25")},      {Qt::Key_PageDown, QStringLiteral("3/25")},
+            {Qt::Key_End, QStringLiteral("25/25")},    {Qt::Key_Right, QStringLiteral("25/25")},
+            {Qt::Key_PageUp, QStringLiteral("23/25")}, {Qt::Key_Home, QStringLiteral("1/25")},
+        };
+        for (const auto& [key, position] : steps) {
+            QTest::keyClick(HScroll1, key);
+            QCOMPARE(Label2->text(), position);
+        }
+        QVERIFY(Text3->toPlainText().startsWith(QStringLiteral("CW beacon: T1ACAJXA00")));
+    }
+
+    void the_chart_shows_a_clicked_frame_and_marks_the_frame_shown() {
+        paste(ThreeFrames);
+        QApplication::processEvents();
+        QCOMPARE(MSChart1->marked_frame(), 1);
+        QCOMPARE(MSChart1->bars()->selectedBars(), QList<int>{0});
+        const QPointF scene =
+            MSChart1->chart()->mapToPosition(QPointF(2, 1.0), MSChart1->chart()->series().front());
+        QTest::mouseClick(MSChart1->viewport(), Qt::LeftButton, {}, MSChart1->mapFromScene(scene));
+        QCOMPARE(Label2->text(), QStringLiteral("3/3"));
+        QCOMPARE(MSChart1->bars()->selectedBars(), QList<int>{2});
+        MSChart1->setFocus();
+        QTest::keyClick(MSChart1, Qt::Key_Left);
+        QCOMPARE(Label2->text(), QStringLiteral("2/3"));
+        QVERIFY(Text3->toPlainText().startsWith(QStringLiteral("CW beacon: T1AVZSXN1A")));
+        QTest::keyClick(MSChart1, Qt::Key_Right);
+        QCOMPARE(Label2->text(), QStringLiteral("3/3"));
+        QCOMPARE(MSChart1->marked_frame(), 3);
+    }
+
+    void an_unknown_code_is_no_bar_in_the_window_and_no_number_in_the_csv() {
+        paste(QStringLiteral("T1KCAJXA05\r\nT1K6AJXA05\r\n"));
+        option(Quantity::SystemCurrent)->click();
+        QCOMPARE(bar_values(), (QList<double>{250, 0}));
+        QCOMPARE(MSChart1->data().unknown_code(2), QStringLiteral("6"));
+        form->findChild<QAction*>(QStringLiteral("WriteCSVFile"))->trigger();
+        QFile csv(QDir(folder->path()).filePath(QStringLiteral("nubrel_telemetry.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = csv.readAll().split('\n');
+        QVERIFY(lines.at(2).startsWith("0;6.95;;0;22.5;0;5;"));
+        QCOMPARE(lines.at(2).count(';'), 22);
+    }
+
+    void a_file_that_is_not_text_is_refused_and_a_recording_is_heard() {
+        paste(ThreeFrames);
+        QTemporaryDir dir;
+        const QString picture = dir.filePath(QStringLiteral("window.png"));
+        QVERIFY(write_bytes(picture, QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR", 16)));
+        {
+            MessageBoxCatcher box;
+            QVERIFY(!form->open_file(picture));
+            QVERIFY2(box.text.contains(QStringLiteral("not a text file")), qPrintable(box.text));
+        }
+        QCOMPARE(plain(Text2->toPlainText()), plain(ThreeFrames));
+        QCOMPARE(form->table().FrameCount(), 3);
+        const Recording recording = write_recording(dir, 1, 5);
+        QVERIFY(form->open_file(recording.path));
+        QVERIFY(form->hearing().reading_recording());
+        QTRY_VERIFY_WITH_TIMEOUT(!form->hearing().reading_recording(), 20000);
+        QCOMPARE(input_lines().last(), recording.lines.last());
+    }
+
+    void a_dark_theme_leaves_both_windows_as_designed() {
+        paste(ThreeFrames);
+        action("MnuInfo")->trigger();
+        Form2* info = form->info_window();
+        QVERIFY(info != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(info));
+        // The blinking text cursor is no colour of the theme.
+        Text2->setCursorWidth(0);
+        const QImage main_light = form->grab().toImage();
+        const QImage info_light = info->grab().toImage();
+
+        const QPalette theme = QApplication::palette();
+        QPalette dark(QColor(230, 230, 230), QColor(53, 53, 53), QColor(80, 80, 80),
+                      QColor(20, 20, 20), QColor(40, 40, 40), QColor(235, 235, 235),
+                      QColor(255, 255, 255), QColor(30, 30, 30), QColor(45, 45, 45));
+        QApplication::setPalette(dark);
+        // A window opened under the dark theme, and the menus, too, look as designed.
+        Form1 opened_dark(folder->path());
+        opened_dark.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&opened_dark));
+        QApplication::clipboard()->setText(ThreeFrames);
+        opened_dark.findChild<QPlainTextEdit*>(QStringLiteral("Text2"))->paste();
+        opened_dark.findChild<QPlainTextEdit*>(QStringLiteral("Text2"))->setCursorWidth(0);
+        QApplication::processEvents();
+        const QImage main_dark = form->grab().toImage();
+        const QImage opened = opened_dark.grab().toImage();
+        const QImage info_dark = info->grab().toImage();
+        const QColor menu_text = form->findChild<QMenu*>(QStringLiteral("MnuFile"))
+                                     ->palette()
+                                     .color(QPalette::WindowText);
+        QApplication::setPalette(theme);
+
+        QCOMPARE(main_dark, main_light);
+        QCOMPARE(info_dark, info_light);
+        QCOMPARE(opened, main_light);
+        QCOMPARE(menu_text, QColor(Qt::black));
+        for (QWidget* control : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(Command1()),
+                                 static_cast<QWidget*>(option(Quantity::Uptime))}) {
+            QCOMPARE(control->palette().color(QPalette::WindowText), QColor(Qt::black));
+        }
+        QCOMPARE(Command1()->palette().color(QPalette::ButtonText), QColor(Qt::black));
     }
 };
 
