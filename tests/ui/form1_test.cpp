@@ -3,6 +3,7 @@
 #include "morse/audio_file.hpp"
 #include "tests/morse/support/cw_generator.hpp"
 #include "tests/ui/message_box_catcher.hpp"
+#include "tests/ui/tooltip_reader.hpp"
 #include "ui/chart_model.hpp"
 #include "ui/form1.hpp"
 #include "ui/form2.hpp"
@@ -208,13 +209,7 @@ private:
         cursor.setPosition(position + 1);
         const QPoint middle((left.left() + Text2->cursorRect(cursor).left()) / 2,
                             left.center().y());
-        QHelpEvent help(QEvent::ToolTip, middle, Text2->viewport()->mapToGlobal(middle));
-        QApplication::sendEvent(Text2->viewport(), &help);
-        const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
-        QToolTip::hideText();
-        // The tip fades out a moment later; the next look must not see this one.
-        const bool gone = QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
-        return gone ? shown : QStringLiteral("(the tip stays)");
+        return tooltip_shown_at(Text2->viewport(), middle);
     }
 
 private slots:

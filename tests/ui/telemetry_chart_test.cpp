@@ -1,5 +1,6 @@
 // The chart widget on its own: what the pointer, a click and the keys do, and what it draws.
 #include "decoding/beacon_decoder.hpp"
+#include "tests/ui/tooltip_reader.hpp"
 #include "ui/chart_model.hpp"
 #include "ui/telemetry_chart.hpp"
 
@@ -60,13 +61,7 @@ private:
     /// The tooltip shown when the pointer rests at `at` on the viewport.
     QString tooltip_at(const QPoint& at) {
         QTest::mouseMove(chart->viewport(), at);
-        QHelpEvent help(QEvent::ToolTip, at, chart->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(chart->viewport(), &help);
-        const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
-        QToolTip::hideText();
-        // The tip fades out a moment later; the next look must not see this one.
-        const bool gone = QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
-        return gone ? shown : QStringLiteral("(the tip stays)");
+        return tooltip_shown_at(chart->viewport(), at);
     }
 
 private slots:
