@@ -1,12 +1,17 @@
 #include "app/decode_cli.hpp"
 
+#include "app/cli_options.hpp"
+#include "app/cli_receptions.hpp"
 #include "app/share_command.hpp"
 #include "decoding/beacon_decoder.hpp"
 #include "decoding/frame_table.hpp"
+#include "logbook/recording_start.hpp"
 #include "morse/audio_file.hpp"
+#include "morse/origination_stamp.hpp"
 #include "output/csv_writer.hpp"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <cerrno>
 #include <cstring>
@@ -23,132 +28,95 @@ namespace orvane::cli {
 namespace {
 
 constexpr std::string_view Program = "orvane-decode";
-constexpr std::string_view Usage =
-    "usage: orvane-decode [--help] [--version] [--csv CSVFILE] [FILE]\n"
-    "       orvane-decode --audio AUDIOFILE [--verbose]\n"
-    "       orvane-decode --share [--dry-run]";
-constexpr std::string_view Help =
-    "Decodes ORVANE-1 CW beacon lines (\"T1\" and eight characters) from FILE, or from\n"
-    "standard input when FILE is absent or \"-\", and prints the decoded text of every\n"
-    "frame, followed by an empty line.\n"
-    "\n"
-    "  --csv CSVFILE  also write the numbers of all frames to CSVFILE: a header\n"
-    "                 line, then one line per frame, every field ended by \";\",\n"
-    "                 numbers with the decimal separator of the system's locale\n"
-    "                 (LC_ALL, LC_NUMERIC, LANG); an earlier CSVFILE is replaced\n"
-    "                 only once the new one is complete\n"
-    "  --audio AUDIOFILE\n"
-    "                 instead, listen to the recording AUDIOFILE (WAV, FLAC, OGG,\n"
-    "                 ...) and print every beacon line heard in it, one per line,\n"
-    "                 ready to be decoded: orvane-decode --audio pass.ogg |\n"
-    "                 orvane-decode; a character the decoder is unsure of is\n"
-    "                 printed as its best guess\n"
-    "  --verbose      with --audio, also write for each line its time in the\n"
-    "                 recording and each character's confidence to standard error\n"
-    "  --share        instead, share the logbook's receptions with the telemetry\n"
-    "                 database named in conf.ini (NORAD_ID, CALLSIGN, LOCATOR):\n"
-    "                 send every queued reception now and say what became of it\n"
-    "  --dry-run      with --share, print the requests and send nothing\n"
-    "  --help         show this help and exit\n"
-    "  --version      show the version and exit\n"
-    "\n"
-    "Exit status: 0 when the input was read (and CSVFILE written), 1 when the input\n"
-    "could not be read or CSVFILE not written, 2 on a usage error. With --share, 1\n"
-    "when the settings or the logbook are not usable or some receptions stay queued.\n";
-
-struct Options {
-    std::optional<std::string> input; ///< absent or "-" for standard input
-    std::optional<std::string> csv;   ///< where to write the CSV file, if anywhere
-    std::optional<std::string> audio; ///< recording to listen to instead of reading lines
-    bool verbose = false;
-    bool share = false;
-    bool dry_run = false;
-    bool help = false;
-    bool version = false;
-};
-
-struct UsageProblem {
-    std::string message;
-};
-
-std::variant<Options, UsageProblem> parse(std::span<const std::string_view> args) {
-    Options options;
-    bool only_files = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        if (!only_files && arg == "--") {
-            only_files = true;
-        } else if (!only_files && arg == "--help") {
-            options.help = true;
-        } else if (!only_files && arg == "--version") {
-            options.version = true;
-        } else if (!only_files && arg == "--csv") {
-            if (i + 1 == args.size()) {
-                return UsageProblem{"option --csv needs a file name"};
-            }
-            if (options.csv) {
-                return UsageProblem{"more than one --csv file"};
-            }
-            options.csv = std::string(args[++i]);
-        } else if (!only_files && arg == "--audio") {
-            if (i + 1 == args.size()) {
-                return UsageProblem{"option --audio needs a file name"};
-            }
-            if (options.audio) {
-                return UsageProblem{"more than one --audio file"};
-            }
-            options.audio = std::string(args[++i]);
-        } else if (!only_files && arg == "--verbose") {
-            options.verbose = true;
-        } else if (!only_files && (arg == "--share" || arg == "--dry-run")) {
-            (arg == "--share" ? options.share : options.dry_run) = true;
-        } else if (!only_files && arg.size() > 1 && arg.front() == '-') {
-            return UsageProblem{"unknown option " + std::string(arg)};
-        } else if (options.input) {
-            return UsageProblem{"more than one input file"};
-        } else {
-            options.input = std::string(arg);
-        }
+/// The start of the recording at `path`: given on the command line, else from the file.
+logbook::RecordingStart start_of(const std::string& path, const std::optional<std::string>& start) {
+    const std::optional<qint64> given =
+        start ? logbook::parse_utc_time(QString::fromStdString(*start)) : std::nullopt;
+    std::optional<qint64> stamped;
+    if (const auto stamp = morse::read_origination_stamp(path)) {
+        stamped = logbook::start_from_stamp(QString::fromStdString(stamp->date),
+                                            QString::fromStdString(stamp->time));
     }
-    if (options.audio && (options.input || options.csv)) {
-        return UsageProblem{"--audio takes no FILE and no --csv"};
-    }
-    if (options.share && (options.input || options.csv || options.audio || options.verbose)) {
-        return UsageProblem{"--share takes no FILE, --csv, --audio or --verbose"};
-    }
-    if (options.dry_run && !options.share) {
-        return UsageProblem{"--dry-run needs --share"};
-    }
-    if (options.verbose && !options.audio) {
-        return UsageProblem{"--verbose needs --audio"};
-    }
-    return options;
+    return logbook::recording_start(given, stamped, QString::fromStdString(path));
 }
 
-/// Prints the lines heard in a recording; the details go to `err` when `verbose`.
-ExitStatus listen(const std::string& path, bool verbose, std::ostream& out, std::ostream& err) {
-    const morse::AudioFileResult result = morse::decode_audio_file(path);
-    for (const morse::HeardBeacon& beacon : result.beacons) {
-        out << beacon.line << '\n';
-        if (verbose) {
-            err << beacon.line << " at " << std::fixed << std::setprecision(2)
-                << beacon.time_offset_s << " s, " << std::setprecision(1) << beacon.wpm << " WPM, "
-                << std::setprecision(0) << beacon.tone_hz << " Hz:";
-            for (const morse::CharGuess& guess : beacon.chars) {
-                err << ' ' << guess.best << '=' << std::setprecision(2) << guess.confidence;
-                if (guess.uncertain) {
-                    err << "?(" << guess.next_best << ')';
-                }
-            }
-            err << '\n';
+/// The logbook's record of a beacon heard `beacon.time_offset_s` into a recording.
+logbook::Reception heard_reception(const morse::HeardBeacon& beacon, const QString& source,
+                                   const logbook::RecordingStart& start) {
+    logbook::Reception r;
+    r.line = QString::fromStdString(beacon.line);
+    r.source_kind = logbook::SourceKind::Recording;
+    r.source_name = source;
+    r.offset_s = beacon.time_offset_s;
+    if (start.utc_ms) {
+        r.heard_utc_ms = logbook::time_in_recording(*start.utc_ms, beacon.time_offset_s);
+    }
+    for (const morse::CharGuess& guess : beacon.chars) {
+        r.confidences.push_back(guess.confidence);
+    }
+    return r;
+}
+
+/// Writes a heard beacon's details for --verbose.
+void describe(const morse::HeardBeacon& beacon, std::ostream& err) {
+    err << beacon.line << " at " << std::fixed << std::setprecision(2) << beacon.time_offset_s
+        << " s, " << std::setprecision(1) << beacon.wpm << " WPM, " << std::setprecision(0)
+        << beacon.tone_hz << " Hz:";
+    for (const morse::CharGuess& guess : beacon.chars) {
+        err << ' ' << guess.best << '=' << std::setprecision(2) << guess.confidence;
+        if (guess.uncertain) {
+            err << "?(" << guess.next_best << ')';
         }
     }
-    out.flush();
+    err << '\n';
+}
+
+/// Prints the lines heard in a recording as they are heard, and logs them; the details go to
+/// `err` when `verbose`.
+ExitStatus listen(const Options& options, std::ostream& out, std::ostream& err) {
+    const std::string& path = *options.audio;
+    const logbook::RecordingStart start = start_of(path, options.start);
+    const QString source = QFileInfo(QString::fromStdString(path)).absoluteFilePath();
+    ReceptionOutput receptions(options.json, options.logbook, out, err);
+    const morse::AudioFileResult result =
+        morse::decode_audio_file(path, {}, nullptr, [&](const morse::HeardBeacon& beacon) {
+            if (!options.json) {
+                out << beacon.line << '\n';
+            }
+            if (options.verbose) {
+                describe(beacon, err);
+            }
+            receptions.take(heard_reception(beacon, source, start));
+        });
+    const bool logged = receptions.finish("beacon lines heard");
     if (result.error) {
         err << Program << ": " << path << ": " << result.error->reason << '\n';
         return ExitStatus::InputError;
     }
-    return ExitStatus::Ok;
+    return logged ? ExitStatus::Ok : ExitStatus::OutputError;
+}
+
+/// Prints and logs the frames of a text log, each with its line number.
+void log_text_frames(std::string_view text, const QString& source, ReceptionOutput& receptions) {
+    int number = 0;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        std::string_view line = text.substr(begin, end - begin);
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        logbook::Reception r;
+        r.line = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+        r.source_kind = logbook::SourceKind::TextLog;
+        r.source_name = source;
+        r.log_line = ++number;
+        receptions.take(r);
+        begin = end + 1;
+    }
 }
 
 /// Reads the whole stream; false when reading failed.
@@ -204,7 +172,7 @@ ExitStatus run(std::span<const std::string_view> args, std::istream& in, std::os
         return share_command(options.dry_run, out, err);
     }
     if (options.audio) {
-        return listen(*options.audio, options.verbose, out, err);
+        return listen(options, out, err);
     }
 
     std::string text;
@@ -223,10 +191,20 @@ ExitStatus run(std::span<const std::string_view> args, std::istream& in, std::os
 
     TLM_Table table;
     Decode_Beacon(to_crlf_lines(text), table);
-    for (int k = 1; k <= table.FrameCount(); ++k) {
-        out << to_lf_lines(table.slot(k).Text) << '\n';
+    ReceptionOutput receptions(options.json, options.logbook, out, err);
+    if (options.json || options.logbook) {
+        const QString source =
+            !options.input || *options.input == "-"
+                ? QStringLiteral("standard input")
+                : QFileInfo(QString::fromStdString(*options.input)).absoluteFilePath();
+        log_text_frames(text, source, receptions);
     }
-    out.flush();
+    if (!options.json) {
+        for (int k = 1; k <= table.FrameCount(); ++k) {
+            out << to_lf_lines(table.slot(k).Text) << '\n';
+        }
+    }
+    const bool logged = receptions.finish("frames");
 
     if (options.csv) {
         const output::WriteResult written = output::Write_CSV(
@@ -236,7 +214,7 @@ ExitStatus run(std::span<const std::string_view> args, std::istream& in, std::os
             return ExitStatus::OutputError;
         }
     }
-    return ExitStatus::Ok;
+    return logged ? ExitStatus::Ok : ExitStatus::OutputError;
 }
 
 } // namespace orvane::cli
