@@ -93,8 +93,10 @@ private slots:
         program.setProcessEnvironment(environment);
         program.start(QStringLiteral(ORVANE_DECODER_PROGRAM), {});
         QVERIFY(program.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(!titles_of_process(program.processId()).isEmpty(), 20000);
-        QCOMPARE(titles_of_process(program.processId()), QStringList{MainTitle});
+        // The window may first carry the program's name until its title is set; a busy machine
+        // shows that in between.
+        QTRY_COMPARE_WITH_TIMEOUT(titles_of_process(program.processId()), QStringList{MainTitle},
+                                  20000);
         program.terminate();
         QVERIFY(program.waitForFinished());
     }
