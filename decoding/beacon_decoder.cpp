@@ -215,15 +215,17 @@ DecodeOutcome Decode_Beacon(std::string_view text, TLM_Table& table) {
         table.reserve(candidates);
     }
 
+    DecodeOutcome outcome;
     NormalisedLine line;
     std::size_t start = 0;
-    while (start < text.size()) {
+    for (int line_number = 0; start < text.size(); ++line_number) {
         std::size_t end = text.find(CRLF, start);
         if (end == std::string_view::npos) {
             end = text.size();
         }
         if (normalise_frame(text.substr(start, end - start), line)) {
             TLM_Record& record = table.append();
+            outcome.frame_lines.push_back(line_number);
             if (!holds_frame(record, line.view())) {
                 write_frame(line, record);
                 changed = true;
@@ -231,7 +233,8 @@ DecodeOutcome Decode_Beacon(std::string_view text, TLM_Table& table) {
         }
         start = end + CRLF.size();
     }
-    return {changed || table.FrameCount() != previous_count};
+    outcome.frames_changed = changed || table.FrameCount() != previous_count;
+    return outcome;
 }
 
 std::string_view beacon_character(const TLM_Record& record, std::size_t position) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace orvane {
 
@@ -29,6 +30,8 @@ constexpr std::size_t beacon_position(Quantity q) {
 /// What a decode changed, so that views can skip work when nothing did.
 struct DecodeOutcome {
     bool frames_changed = false; ///< the frame count or any frame's record differs from before
+    /// The line (0-based, lines split at CR LF) of each frame found, in frame order.
+    std::vector<int> frame_lines;
 };
 
 /// Finds the beacon frames in `text` (lines split at CR LF) and stores them in `table`.

@@ -84,16 +84,38 @@ Quantity Form1::selected_quantity() const {
 }
 
 void Form1::Text2_Change() {
-    const DecodeOutcome outcome =
-        Decode_Beacon(beacon_text_utf8(Text2->document()->toRawText()), table_);
+    DecodeOutcome outcome = Decode_Beacon(beacon_text_utf8(Text2->document()->toRawText()), table_);
+    frame_lines_ = std::move(outcome.frame_lines);
     const BrowserView view = browse(table_.FrameCount(), HScroll1->value());
     HScroll1->setEnabled(view.enabled);
     // The value follows the new range, and its change shows the frame as usual.
     HScroll1->setRange(view.minimum, view.maximum);
     HScroll1->setPageStep(view.page_step);
+    seen_revision_ = Text2->document()->revision();
+    // A frame typed or corrected is shown; a paste or a file keeps the frame shown.
+    if (is_typing(last_edit_added_)) {
+        show_frame_at_text_cursor();
+    }
     Show_Frame();
     if (outcome.frames_changed) {
         Draw_Chart(selected_quantity());
+    }
+}
+
+void Form1::Text2_Edited(int /*position*/, int /*removed*/, int added) {
+    last_edit_added_ = added;
+}
+
+void Form1::Text2_CursorMoved() {
+    // A move that comes with an edit is left to Text2_Change, which knows what the edit was.
+    if (Text2->document()->revision() == seen_revision_) {
+        show_frame_at_text_cursor();
+    }
+}
+
+void Form1::show_frame_at_text_cursor() {
+    if (const auto frame = frame_on_line(frame_lines_, Text2->textCursor().blockNumber())) {
+        HScroll1->setValue(*frame);
     }
 }
 
@@ -149,6 +171,9 @@ bool Form1::load_file(const QString& path) {
     cursor.select(QTextCursor::Document);
     cursor.insertText(file.text);
     Text2->moveCursor(QTextCursor::Start);
+    // A new log starts at its first frame, and what was said about the last one is gone.
+    HScroll1->setValue(1);
+    set_status(QString());
     return true;
 }
 

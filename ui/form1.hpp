@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QButtonGroup;
@@ -72,6 +73,9 @@ private:
     void set_tab_order();
 
     void Text2_Change();
+    void Text2_Edited(int position, int removed, int added);
+    void Text2_CursorMoved();
+    void show_frame_at_text_cursor();
     void HScroll1_Change();
     void Option1_Click(int index, bool checked);
     void Show_Frame();
@@ -95,6 +99,9 @@ private:
     QString ScreenshotName;
     QString status_;
     QString shown_frame_;
+    std::vector<int> frame_lines_; ///< the input line of each frame of the last decode
+    int last_edit_added_ = 0;      ///< characters the last edit of the input inserted
+    int seen_revision_ = 0;        ///< the input's revision the browser last followed
     QPointer<Form2> form2_;
     std::unique_ptr<HearingController> hearing_;
 

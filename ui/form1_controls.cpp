@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <array>
 
 namespace orvane::ui {
@@ -131,7 +132,9 @@ void Form1::create_controls() {
     connect(hearing_.get(), &HearingController::status_line_changed, this,
             &Form1::place_status_controls);
 
+    connect(Text2->document(), &QTextDocument::contentsChange, this, &Form1::Text2_Edited);
     connect(Text2, &QPlainTextEdit::textChanged, this, &Form1::Text2_Change);
+    connect(Text2, &QPlainTextEdit::cursorPositionChanged, this, &Form1::Text2_CursorMoved);
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(HScroll1, &QScrollBar::valueChanged, this, &Form1::HScroll1_Change);
     connect(MSChart1, &TelemetryChart::frame_chosen, HScroll1, &QScrollBar::setValue);

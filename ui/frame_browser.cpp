@@ -60,4 +60,12 @@ std::optional<int> frame_after_key(int key, int current, int frame_count) {
     return std::clamp(target, 1, frame_count);
 }
 
+std::optional<int> frame_on_line(const std::vector<int>& frame_lines, int line) {
+    const auto found = std::lower_bound(frame_lines.begin(), frame_lines.end(), line);
+    if (found == frame_lines.end() || *found != line) {
+        return std::nullopt;
+    }
+    return static_cast<int>(found - frame_lines.begin()) + 1;
+}
+
 } // namespace orvane::ui

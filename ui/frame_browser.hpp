@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace orvane::ui {
 
@@ -26,5 +27,15 @@ BrowserView browse(int frame_count, int selected);
 /// Left and Up one back, Right and Down one on, Page Up and Page Down a tenth of the frames,
 /// Home and End the first and the last. Nothing for other keys or without frames.
 std::optional<int> frame_after_key(int key, int current, int frame_count);
+
+/// The frame (1-based) on line `line` of the input, from the line of each frame in frame order
+/// (`DecodeOutcome::frame_lines`); nothing when that line holds no frame.
+std::optional<int> frame_on_line(const std::vector<int>& frame_lines, int line);
+
+/// True when an edit that inserted `added` characters is the user typing or deleting at the
+/// text cursor, not a paste or a file: the browser then shows the frame the user works on.
+constexpr bool is_typing(int added) {
+    return added <= 1;
+}
 
 } // namespace orvane::ui

@@ -205,6 +205,8 @@ void HearingController::beacon_text_changed() {
 
 void HearingController::show_marks() {
     beacon_text_->setExtraSelections(marks_.selections());
+    // The colour is not seen by everybody.
+    beacon_text_->setAccessibleDescription(marks_.description());
 }
 
 bool HearingController::eventFilter(QObject* watched, QEvent* event) {

@@ -1,7 +1,10 @@
 #include "ui/uncertain_marks.hpp"
 
+#include <QStringList>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
+#include <cmath>
 
 namespace orvane::ui {
 
@@ -43,6 +46,39 @@ const UncertainMarks::Mark* UncertainMarks::at(int position) const {
         return mark.cursor.anchor() == position;
     });
     return found == marks_.end() ? nullptr : &*found;
+}
+
+QString UncertainMarks::description() const {
+    // A screen reader reads a description whole; past this many marks it only gives the count.
+    constexpr std::size_t MaxListed = 20;
+    if (marks_.empty()) {
+        return {};
+    }
+    std::vector<const Mark*> ordered;
+    for (const Mark& mark : marks_) {
+        ordered.push_back(&mark);
+    }
+    std::sort(ordered.begin(), ordered.end(),
+              [](const Mark* a, const Mark* b) { return a->cursor.anchor() < b->cursor.anchor(); });
+    QStringList listed;
+    for (std::size_t i = 0; i < ordered.size() && i < MaxListed; ++i) {
+        const Mark& mark = *ordered[i];
+        QTextCursor start = mark.cursor;
+        start.setPosition(mark.cursor.anchor());
+        listed << QStringLiteral("line %1 position %2 (%3, %4 %, next %5)")
+                      .arg(start.blockNumber() + 1)
+                      .arg(start.positionInBlock() + 1)
+                      .arg(QChar::fromLatin1(mark.guess.best))
+                      .arg(std::lround(mark.guess.confidence * 100.0))
+                      .arg(QChar::fromLatin1(mark.guess.next_best));
+    }
+    if (ordered.size() > MaxListed) {
+        listed << QStringLiteral("and %1 more").arg(ordered.size() - MaxListed);
+    }
+    const QString count = marks_.size() == 1
+                              ? QStringLiteral("1 unsure letter")
+                              : QStringLiteral("%1 unsure letters").arg(marks_.size());
+    return count + QStringLiteral(": ") + listed.join(QStringLiteral(", "));
 }
 
 QList<QTextEdit::ExtraSelection> UncertainMarks::selections() const {

@@ -47,6 +47,10 @@ public:
 
     std::size_t size() const { return marks_.size(); }
 
+    /// What a screen reader is told about the marks, in text order: "2 unsure letters: line 1
+    /// position 6 (D, 52 %, next H), line 3 position 4 (S, 61 %, next H)"; empty without marks.
+    QString description() const;
+
 private:
     bool holds_its_character(Mark& mark, bool& changed) const;
 

@@ -242,6 +242,15 @@ TEST(DecodeBeacon, BeaconCharacterReadsEachPositionBackFromTheRecord) {
     EXPECT_EQ(beacon_character(TLM_Record{}, 3), "");
 }
 
+TEST(DecodeBeacon, SaysOnWhichLineEachFrameStands) {
+    TLM_Table table;
+    const DecodeOutcome outcome =
+        Decode_Beacon("noise\r\nT1KCAJXA05\r\n\r\nT1 AVZS XN1A\nT1KCAJXA05\r\nT1ZCBJXB0Z", table);
+    // The LF alone joins two lines into one that is no frame.
+    EXPECT_EQ(outcome.frame_lines, (std::vector<int>{1, 4}));
+    EXPECT_TRUE(Decode_Beacon("", table).frame_lines.empty());
+}
+
 TEST(TLM_Record, UnknownValuesCompareEqual) {
     TLM_Table first;
     TLM_Table second;

@@ -29,6 +29,10 @@ NAMED = [
 ]
 
 RETURN_KEYSYM = 0xFF0D
+TAB_KEYSYM = 0xFF09
+LEFT_KEYSYM = 0xFF51
+UP_KEYSYM = 0xFF52
+RIGHT_KEYSYM = 0xFF53
 
 failures = []
 
@@ -51,6 +55,12 @@ def type_text(text):
     """Types `text` key by key into the focused control, as the user would."""
     for char in text:
         keysym = RETURN_KEYSYM if char == "\n" else ord(char)
+        pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
+
+
+def press_key(keysym, times=1):
+    """Presses and releases one key, as the user would."""
+    for _ in range(times):
         pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
 
 
@@ -86,9 +96,29 @@ def main():
               "the decoded frame reads the first beacon")
 
         type_text("T1AVZSXN1A\nQSB 73\n")
-        wait_or_false(lambda: position.name == "1/2")
-        check(position.name == "1/2", f"a second beacon gives 1/2 (reads {position.name!r})")
+        wait_or_false(lambda: position.name == "2/2")
+        check(position.name == "2/2", f"a second typed beacon is shown, 2/2 "
+                                      f"(reads {position.name!r})")
         check("QSB 73" in app.text_of(beacon_text), "the beacon text holds what was typed")
+
+        # The cursor goes up past "QSB 73" and the second beacon to the first one.
+        press_key(UP_KEYSYM, 3)
+        wait_or_false(lambda: position.name == "1/2")
+        check(position.name == "1/2", f"the cursor on the first beacon's line shows 1/2 "
+                                      f"(reads {position.name!r})")
+        check(app.text_of(decoded).startswith("CW beacon: T1KCAJXA05\n"),
+              "the decoded frame reads the beacon the cursor is on")
+
+        # Tab goes to the quantity buttons, the decoded frame, the chart, the frame selector.
+        press_key(TAB_KEYSYM, 4)
+        focused = wait_or_false(lambda: selector.getState().contains(pyatspi.STATE_FOCUSED))
+        check(focused, "four Tabs from the beacon text reach the frame selector")
+        press_key(RIGHT_KEYSYM)
+        wait_or_false(lambda: position.name == "2/2")
+        check(position.name == "2/2", f"Right steps to the next frame (reads {position.name!r})")
+        press_key(LEFT_KEYSYM)
+        wait_or_false(lambda: position.name == "1/2")
+        check(position.name == "1/2", f"Left steps back (reads {position.name!r})")
 
         selector.queryValue().currentValue = 2
         wait_or_false(lambda: position.name == "2/2")

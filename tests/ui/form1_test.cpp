@@ -286,7 +286,7 @@ private slots:
         QVERIFY(value_axis->min() <= 0 && value_axis->max() >= 8.45 && value_axis->max() <= 12);
     }
 
-    void a_frame_typed_key_by_key_is_found_at_its_tenth_character() {
+    void a_frame_typed_key_by_key_is_found_at_its_tenth_character_and_shown() {
         paste(ThreeFrames);
         const QString typed = QStringLiteral("t1 lcak xa1a");
         int characters = 0;
@@ -297,7 +297,9 @@ private slots:
             }
             QCOMPARE(form->table().FrameCount(), characters < 10 ? 3 : 4);
         }
-        QCOMPARE(Label2->text(), QStringLiteral("1/4"));
+        QCOMPARE(Label2->text(), QStringLiteral("4/4"));
+        QVERIFY(Text3->toPlainText().startsWith(QStringLiteral("CW beacon: T1LCAKXA1A\n")));
+        QCOMPARE(MSChart1->marked_frame(), 4);
         QCOMPARE(bar_values().size(), 4);
         QCOMPARE(bar_values().back(), 7.05);
         // One more space changes no frame.
@@ -679,6 +681,10 @@ private slots:
         QCOMPARE(tooltip_at(line + 4),
                  QStringLiteral("Heard as Z with 41% confidence; next best Q"));
         QCOMPARE(tooltip_at(line + 3), QString());
+        // A screen reader hears where the marks are.
+        QCOMPARE(QAccessible::queryAccessibleInterface(Text2)->text(QAccessible::Description),
+                 QStringLiteral("2 unsure letters: line 2 position 5 (Z, 41 %, next Q), "
+                                "line 2 position 10 (A, 41 %, next Q)"));
 
         // Edits elsewhere keep each mark on its character.
         QTextCursor start(Text2->document());
@@ -711,6 +717,7 @@ private slots:
         QCOMPARE(marked_characters(), QStringList{QStringLiteral("K")});
         Text2->setPlainText(QStringLiteral("T1KCAJXA05"));
         QVERIFY(marked_characters().isEmpty());
+        QCOMPARE(Text2->accessibleDescription(), QString());
     }
 
     void unsure_characters_of_a_noisy_recording_carry_the_mark() {
@@ -835,6 +842,42 @@ private slots:
         QVERIFY(Label3->fontMetrics().horizontalAdvance(Label3->text()) <= Label3->width());
         QVERIFY(Label3->text().contains(QChar(0x2026)));
         QCOMPARE(Label3->toolTip(), full);
+    }
+
+    void the_text_cursor_on_a_beacon_line_shows_its_frame() {
+        paste(QStringLiteral("t1 kcaj xa05\r\nQSB 73\r\nT1AVZSXN1A\r\nT1 ZCBJ XB0Z\r\n"));
+        // A paste keeps the frame shown; the cursor ends on the empty last line.
+        QCOMPARE(Label2->text(), QStringLiteral("1/3"));
+        const QList<std::pair<Qt::Key, QString>> moves = {
+            {Qt::Key_Up, QStringLiteral("3/3")},   {Qt::Key_Up, QStringLiteral("2/3")},
+            {Qt::Key_Up, QStringLiteral("2/3")}, // "QSB 73" is no frame
+            {Qt::Key_Up, QStringLiteral("1/3")},   {Qt::Key_End, QStringLiteral("1/3")},
+            {Qt::Key_Down, QStringLiteral("1/3")}, {Qt::Key_Down, QStringLiteral("2/3")},
+        };
+        for (const auto& [key, position] : moves) {
+            QTest::keyClick(Text2, key);
+            QCOMPARE(Label2->text(), position);
+        }
+        QVERIFY(Text3->toPlainText().startsWith(QStringLiteral("CW beacon: T1AVZSXN1A\n")));
+        // A click on a line does the same.
+        const QRect first = Text2->cursorRect(QTextCursor(Text2->document()->firstBlock()));
+        QTest::mouseClick(Text2->viewport(), Qt::LeftButton, {}, first.center());
+        QCOMPARE(Label2->text(), QStringLiteral("1/3"));
+    }
+
+    void opening_a_file_starts_at_its_first_frame_and_clears_the_status() {
+        paste(many_frames(5));
+        HScroll1->setValue(4);
+        QTemporaryDir dir;
+        const Recording recording = write_recording(dir, 1, 9);
+        QVERIFY(form->open_file(recording.path));
+        QTRY_VERIFY_WITH_TIMEOUT(!form->hearing().reading_recording(), 20000);
+        QVERIFY(!Label3->text().isEmpty());
+        const QString path = dir.filePath(QStringLiteral("log.txt"));
+        QVERIFY(write_bytes(path, many_frames(8).toUtf8()));
+        QVERIFY(form->open_file(path));
+        QCOMPARE(Label2->text(), QStringLiteral("1/8"));
+        QCOMPARE(Label3->text(), QString());
     }
 
     void a_non_breaking_space_in_a_beacon_line_spoils_it_as_in_a_file() {

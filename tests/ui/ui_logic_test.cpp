@@ -155,6 +155,17 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"NoFrames", Qt::Key_Right, 1, 0, std::nullopt}),
     test::CaseName());
 
+TEST(FrameOnLine, OnlyLinesThatHoldAFrame) {
+    const std::vector<int> lines{1, 4, 5};
+    EXPECT_EQ(frame_on_line(lines, 1), 1);
+    EXPECT_EQ(frame_on_line(lines, 4), 2);
+    EXPECT_EQ(frame_on_line(lines, 5), 3);
+    EXPECT_EQ(frame_on_line(lines, 0), std::nullopt);
+    EXPECT_EQ(frame_on_line(lines, 3), std::nullopt);
+    EXPECT_EQ(frame_on_line(lines, 6), std::nullopt);
+    EXPECT_EQ(frame_on_line({}, 0), std::nullopt);
+}
+
 TEST(ChartData, OneBarPerFrameInFrameOrder) {
     TLM_Table table;
     Decode_Beacon("T1ACAJXA05\r\nT1BCAJXA05\r\nT1ZCAJXA05\r\nT1KCAJXA05\r\nT1KCAJXA05", table);
