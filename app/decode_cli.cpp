@@ -5,9 +5,8 @@
 #include "app/share_command.hpp"
 #include "decoding/beacon_decoder.hpp"
 #include "decoding/frame_table.hpp"
-#include "logbook/recording_start.hpp"
+#include "logbook/recording_file_start.hpp"
 #include "morse/audio_file.hpp"
-#include "morse/origination_stamp.hpp"
 #include "output/csv_writer.hpp"
 
 #include <QFile>
@@ -28,18 +27,6 @@ namespace orvane::cli {
 namespace {
 
 constexpr std::string_view Program = "orvane-decode";
-/// The start of the recording at `path`: given on the command line, else from the file.
-logbook::RecordingStart start_of(const std::string& path, const std::optional<std::string>& start) {
-    const std::optional<qint64> given =
-        start ? logbook::parse_utc_time(QString::fromStdString(*start)) : std::nullopt;
-    std::optional<qint64> stamped;
-    if (const auto stamp = morse::read_origination_stamp(path)) {
-        stamped = logbook::start_from_stamp(QString::fromStdString(stamp->date),
-                                            QString::fromStdString(stamp->time));
-    }
-    return logbook::recording_start(given, stamped, QString::fromStdString(path));
-}
-
 /// The logbook's record of a beacon heard `beacon.time_offset_s` into a recording.
 logbook::Reception heard_reception(const morse::HeardBeacon& beacon, const QString& source,
                                    const logbook::RecordingStart& start) {
@@ -75,7 +62,10 @@ void describe(const morse::HeardBeacon& beacon, std::ostream& err) {
 /// `err` when `verbose`.
 ExitStatus listen(const Options& options, std::ostream& out, std::ostream& err) {
     const std::string& path = *options.audio;
-    const logbook::RecordingStart start = start_of(path, options.start);
+    const logbook::RecordingStart start = logbook::start_of_recording_file(
+        QString::fromStdString(path),
+        options.start ? logbook::parse_utc_time(QString::fromStdString(*options.start))
+                      : std::nullopt);
     const QString source = QFileInfo(QString::fromStdString(path)).absoluteFilePath();
     ReceptionOutput receptions(options.json, options.logbook, out, err);
     const morse::AudioFileResult result =

@@ -1,10 +1,16 @@
+#include "logbook/recording_file_start.hpp"
 #include "logbook/recording_start.hpp"
 #include "tests/case_name.hpp"
 
 #include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
+#include <sndfile.h>
+#include <vector>
 
 namespace orvane::logbook {
 namespace {
@@ -137,6 +143,56 @@ TEST(RecordingStart, GuessIsTheModificationTimeLessTheLength) {
     EXPECT_EQ(start_guess(modified, 600.0), utc("2026-12-22T08:15:03Z"));
     EXPECT_EQ(time_in_recording(utc("2026-12-22T08:15:03Z"), 10.0405),
               utc("2026-12-22T08:15:13.041Z"));
+}
+
+/// Ten seconds of silence in a WAV file, with a Broadcast Wave stamp when `date` is given.
+void write_wav(const QString& path, const char* date = nullptr, const char* time = nullptr) {
+    SF_INFO info{};
+    info.samplerate = 8000;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    if (date) {
+        SF_BROADCAST_INFO bext{};
+        std::memcpy(bext.origination_date, date, sizeof(bext.origination_date));
+        std::memcpy(bext.origination_time, time, sizeof(bext.origination_time));
+        ASSERT_EQ(sf_command(file, SFC_SET_BROADCAST_INFO, &bext, sizeof(bext)), SF_TRUE);
+    }
+    const std::vector<short> silence(80000, 0);
+    sf_write_short(file, silence.data(), static_cast<sf_count_t>(silence.size()));
+    sf_close(file);
+}
+
+TEST(RecordingFileStart, StampComesBeforeTheFileName) {
+    QTemporaryDir folder;
+    const QString named = folder.filePath(QStringLiteral("gqrx_20261222_120000_145835000.wav"));
+    write_wav(named, "2026-12-22", "08:15:03");
+    const RecordingStart stamped = start_of_recording_file(named);
+    EXPECT_EQ(stamped.source, StartSource::Stamp);
+    EXPECT_EQ(stamped.utc_ms, utc("2026-12-22T08:15:03Z"));
+    const RecordingStart given = start_of_recording_file(named, utc("2026-12-22T07:00:00Z"));
+    EXPECT_EQ(given.source, StartSource::Given);
+    EXPECT_EQ(given.utc_ms, utc("2026-12-22T07:00:00Z"));
+
+    const QString unstamped = folder.filePath(QStringLiteral("gqrx_20261222_120000_1.wav"));
+    write_wav(unstamped);
+    EXPECT_EQ(start_of_recording_file(unstamped).source, StartSource::FileName);
+}
+
+TEST(RecordingFileStart, UnknownStartIsGuessedFromTheFile) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("pass.wav"));
+    write_wav(path);
+    EXPECT_EQ(start_of_recording_file(path).source, StartSource::Unknown);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QDateTime written =
+        QDateTime::fromString(QStringLiteral("2026-12-22T08:25:03Z"), Qt::ISODate);
+    ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_EQ(guessed_start_of_recording_file(path), utc("2026-12-22T08:24:53Z")) << "10 s long";
+    EXPECT_FALSE(guessed_start_of_recording_file(folder.filePath(QStringLiteral("none.wav"))));
 }
 
 } // namespace

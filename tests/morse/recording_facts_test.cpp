@@ -1,12 +1,12 @@
-#include "morse/origination_stamp.hpp"
+#include "morse/recording_facts.hpp"
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace orvane::morse {
@@ -14,7 +14,8 @@ namespace {
 
 /// A second of silence in a WAV file, with a `bext` chunk when `stamp` is given.
 std::filesystem::path write_wav(const std::string& name, const OriginationStamp* stamp) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / (std::to_string(getpid()) + name);
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / (std::to_string(getpid()) + name);
     SF_INFO info{};
     info.samplerate = 8000;
     info.channels = 1;
@@ -36,21 +37,25 @@ std::filesystem::path write_wav(const std::string& name, const OriginationStamp*
     return path;
 }
 
-TEST(OriginationStamp, ReadsTheBroadcastWaveDateAndTime) {
+TEST(RecordingFacts, ReadsTheBroadcastWaveDateAndTime) {
     const OriginationStamp written{"2026-12-22", "08:15:03"};
     const auto path = write_wav("orvane_stamp_test.wav", &written);
-    const auto stamp = read_origination_stamp(path);
-    ASSERT_TRUE(stamp);
-    EXPECT_EQ(stamp->date, "2026-12-22");
-    EXPECT_EQ(stamp->time, "08:15:03");
+    const auto facts = read_recording_facts(path);
+    ASSERT_TRUE(facts);
+    ASSERT_TRUE(facts->stamp);
+    EXPECT_EQ(facts->stamp->date, "2026-12-22");
+    EXPECT_EQ(facts->stamp->time, "08:15:03");
+    EXPECT_DOUBLE_EQ(facts->length_s, 1.0);
     std::filesystem::remove(path);
 }
 
-TEST(OriginationStamp, NothingWithoutOne) {
+TEST(RecordingFacts, NoStampWithoutOneAndNothingWithoutASoundFile) {
     const auto plain = write_wav("orvane_no_stamp_test.wav", nullptr);
-    EXPECT_FALSE(read_origination_stamp(plain));
+    const auto facts = read_recording_facts(plain);
+    ASSERT_TRUE(facts);
+    EXPECT_FALSE(facts->stamp);
     std::filesystem::remove(plain);
-    EXPECT_FALSE(read_origination_stamp("/nonexistent/pass.wav"));
+    EXPECT_FALSE(read_recording_facts("/nonexistent/pass.wav"));
 }
 
 } // namespace
