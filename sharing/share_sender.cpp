@@ -13,8 +13,16 @@ namespace {
 /// Enough of an answer to show why a reception was refused.
 constexpr qint64 AnswerLimit = 4096;
 
+/// The start of the server's answer as one line of plain text: its control characters
+/// (line breaks, terminal escapes) become spaces, since it is shown and stored as it came.
 QString answer_text(QNetworkReply& reply) {
-    return QString::fromUtf8(reply.read(AnswerLimit)).trimmed();
+    QString answer = QString::fromUtf8(reply.read(AnswerLimit));
+    for (QChar& c : answer) {
+        if (c.category() == QChar::Other_Control) {
+            c = QLatin1Char(' ');
+        }
+    }
+    return answer.simplified();
 }
 
 } // namespace
@@ -114,7 +122,9 @@ ShareResult ShareSender::result_of(QNetworkReply& reply) const {
         result.detail =
             QStringLiteral("the server sends it on to %1, which is not followed: if that is "
                            "right, make it SHARE_URL")
-                .arg(reply.header(QNetworkRequest::LocationHeader).toUrl().toString());
+                .arg(reply.header(QNetworkRequest::LocationHeader)
+                         .toUrl()
+                         .toString(QUrl::FullyEncoded));
     } else if (result.outcome == ShareOutcome::Kept) {
         result.detail =
             QStringLiteral("the server answered %1 %2").arg(result.http_status).arg(reason);

@@ -13,6 +13,9 @@ ShareService::ShareService(ShareQueue& queue, ShareConfig config, ServiceTiming 
     connect(&sender_, &ShareSender::round_finished, this, [this](const ShareRound& round) {
         if (!round.store_problem.isEmpty()) {
             report_problem(round.store_problem);
+        } else if (round.shared + round.rejected + round.kept >= timing_.round_size) {
+            // A full round: more may be due, and need not wait for the next look.
+            QTimer::singleShot(0, this, &ShareService::check_now);
         }
         emit round_finished(round);
     });

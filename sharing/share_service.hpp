@@ -16,7 +16,8 @@ struct ServiceTiming {
 };
 
 /// Shares in the background while the program runs: every `poll` it queues the receptions
-/// that are new in the store and sends those that are due, one request at a time.
+/// that are new in the store and sends those that are due, one request at a time, at most
+/// `round_size` per round (a full round is followed by the next at once).
 class ShareService : public QObject {
     Q_OBJECT
 public:

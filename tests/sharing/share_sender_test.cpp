@@ -4,7 +4,12 @@
 #include "tests/sharing/memory_share_queue.hpp"
 #include "tests/sharing/sids_test_server.hpp"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -37,8 +42,10 @@ private slots:
     void each_reception_arrives_once_through_every_kind_of_failure();
     void a_refused_reception_keeps_the_servers_answer();
     void a_redirect_is_not_followed();
+    void a_server_with_an_untrusted_certificate_gets_nothing();
     void the_failed_request_is_retried_later_and_later();
     void untimed_and_typed_receptions_stay_at_home();
+    void a_long_queue_goes_out_in_rounds_without_waiting();
     void a_broken_store_stops_the_round_and_is_reported();
 };
 
@@ -117,7 +124,7 @@ void ShareSenderTest::each_reception_arrives_once_through_every_kind_of_failure(
 void ShareSenderTest::a_refused_reception_keeps_the_servers_answer() {
     SidsTestServer server;
     QVERIFY(server.listen());
-    server.script({{400, "{\"frame\": [\"Invalid hex\"]}"}});
+    server.script({{400, "{\"frame\":\r\n [\"Invalid hex\"]}\x1b]0;owned\x07"}});
     MemoryShareQueue queue;
     const qint64 refused = queue.add("T1KCAJXA05", heard_at(1));
     const qint64 accepted = queue.add("T1AVZSXN1A", heard_at(2));
@@ -127,7 +134,8 @@ void ShareSenderTest::a_refused_reception_keeps_the_servers_answer() {
     QTest::qWait(100);
     QCOMPARE(queue.entry(refused).state, MemoryShareQueue::State::Rejected);
     QCOMPARE(queue.entry(refused).http_status, 400);
-    QCOMPARE(queue.entry(refused).answer, QString("{\"frame\": [\"Invalid hex\"]}"));
+    // One line, without the terminal escape that came with it.
+    QCOMPARE(queue.entry(refused).answer, QString("{\"frame\": [\"Invalid hex\"]} ]0;owned"));
     QCOMPARE(server.received().size(), 2);
 }
 
@@ -151,6 +159,55 @@ void ShareSenderTest::a_redirect_is_not_followed() {
     QCOMPARE(results.size(), 1);
     QCOMPARE(results[0].outcome, ShareOutcome::Kept);
     QVERIFY2(results[0].detail.contains(elsewhere.url()), qPrintable(results[0].detail));
+    QCOMPARE(queue.entry(id).state, MemoryShareQueue::State::Queued);
+}
+
+void ShareSenderTest::a_server_with_an_untrusted_certificate_gets_nothing() {
+    if (!QSslSocket::supportsSsl()) {
+        QSKIP("no TLS backend");
+    }
+    QFile certificate_file(QStringLiteral(SHARING_TEST_DATA "/untrusted_server.crt"));
+    QFile key_file(QStringLiteral(SHARING_TEST_DATA "/untrusted_server.key"));
+    QVERIFY(certificate_file.open(QIODevice::ReadOnly) && key_file.open(QIODevice::ReadOnly));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(certificate_file.readAll()));
+    tls.setPrivateKey(QSslKey(key_file.readAll(), QSsl::Rsa));
+    QVERIFY(!tls.localCertificate().isNull() && !tls.privateKey().isNull());
+    // A server that names itself correctly (localhost, 127.0.0.1) with a certificate that no
+    // authority in the system's store signed.
+    QSslServer server;
+    server.setSslConfiguration(tls);
+    int handshakes = 0;
+    QByteArray request_bytes;
+    connect(&server, &QSslServer::startedEncryptionHandshake, [&] { ++handshakes; });
+    connect(&server, &QSslServer::pendingConnectionAvailable, [&] {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            connect(socket, &QTcpSocket::readyRead,
+                    [&, socket] { request_bytes += socket->readAll(); });
+        }
+    });
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+
+    MemoryShareQueue queue;
+    const qint64 id = queue.add("T1KCAJXA05", heard_at(1));
+    queue.queue_new(false);
+    ShareConfig config = config_for(SidsTestServer());
+    config.url =
+        QUrl(QStringLiteral("https://127.0.0.1:%1/api/telemetry/").arg(server.serverPort()));
+    ShareSender sender(queue, config, fast_timing().sender);
+    QSignalSpy rounds(&sender, &ShareSender::round_finished);
+    QList<ShareResult> results;
+    connect(&sender, &ShareSender::reception_finished,
+            [&](const ShareResult& result) { results.append(result); });
+    sender.send(queue.due(heard_at(1), 10));
+    QTRY_COMPARE(rounds.size(), 1);
+    QCOMPARE(handshakes, 1);
+    QVERIFY(request_bytes.isEmpty());
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(results[0].outcome, ShareOutcome::Kept);
+    QCOMPARE(results[0].http_status, 0);
+    QVERIFY2(results[0].detail.contains("certificate", Qt::CaseInsensitive),
+             qPrintable(results[0].detail));
     QCOMPARE(queue.entry(id).state, MemoryShareQueue::State::Queued);
 }
 
@@ -180,6 +237,26 @@ void ShareSenderTest::the_failed_request_is_retried_later_and_later() {
     }
     QCOMPARE(server.received().size(), 5);
     QCOMPARE(queue.entry(id).state, MemoryShareQueue::State::Queued);
+}
+
+void ShareSenderTest::a_long_queue_goes_out_in_rounds_without_waiting() {
+    SidsTestServer server;
+    QVERIFY(server.listen());
+    MemoryShareQueue queue;
+    for (int k = 0; k < 7; ++k) {
+        queue.add(QStringLiteral("T1KCAJXA0%1").arg(k), heard_at(k));
+    }
+    ServiceTiming timing = fast_timing();
+    timing.poll = std::chrono::hours(1);
+    timing.round_size = 3;
+    ShareService service(queue, config_for(server), timing);
+    QSignalSpy rounds(&service, &ShareService::round_finished);
+    service.start();
+    QTRY_COMPARE(rounds.size(), 3);
+    QCOMPARE(server.received().size(), 7);
+    for (int k = 0; k < 7; ++k) {
+        QCOMPARE(server.accepted_count(frame_hex(QStringLiteral("T1KCAJXA0%1").arg(k))), 1);
+    }
 }
 
 void ShareSenderTest::untimed_and_typed_receptions_stay_at_home() {
