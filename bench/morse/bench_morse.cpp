@@ -11,6 +11,7 @@
 
 #include "bench/morse/field_cell.hpp"
 #include "bench/morse/field_variants.hpp"
+#include "bench/morse/ideal_receiver.hpp"
 #include "bench/morse/line_score.hpp"
 #include "morse/beacon_format.hpp"
 #include "morse/beacon_listener.hpp"
@@ -109,7 +110,8 @@ void BM_Field(benchmark::State& state) {
                                    state.range(2) + 50)};
     orvane::morsebench::CellResult result;
     for (auto _ : state) {
-        result = orvane::morsebench::run_cell(spec, orvane::morse::UncertainBelow);
+        result = orvane::morsebench::run_cell(spec, orvane::morse::UncertainBelow,
+                                              orvane::morsebench::ReadableMarkDb);
     }
     state.SetLabel(std::string(spec.variant->name));
     const auto per_100 = [&](int count) { return 100.0 * count / std::max(1, result.score.sent); };
@@ -122,6 +124,7 @@ void BM_Field(benchmark::State& state) {
                                            : 0.0;
     state.counters["printed_wrong_per_100"] = per_100(result.printed_wrong_lines);
     state.counters["ideal_pct"] = per_100(result.ideal_lines);
+    state.counters["ideal_exact_pct"] = per_100(result.ideal_exact);
     state.counters["lost_wrong_sure"] = result.lost_wrong_sure_chars;
     state.counters["x_realtime"] = result.cpu_s > 0 ? result.audio_s / result.cpu_s : 0.0;
 }

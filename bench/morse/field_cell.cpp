@@ -64,6 +64,10 @@ CellResult judge(const orvane::cwgen::Recording& recording,
                 result.sure_wrong_chars += guess.confidence >= SureConfidence ? 1 : 0;
             }
         }
+        if (exact && !lost.empty()) {
+            const auto& line = lost[static_cast<std::size_t>(paired)];
+            result.ideal_exact += std::none_of(line.begin(), line.end(), [](bool l) { return l; });
+        }
         result.wrong_lines += exact ? 0 : 1;
         result.printed_lines += printed ? 1 : 0;
         result.printed_wrong_lines += printed && !exact ? 1 : 0;
@@ -105,6 +109,7 @@ void CellResult::add(const CellResult& other) {
     printed_lines += other.printed_lines;
     printed_wrong_lines += other.printed_wrong_lines;
     ideal_lines += other.ideal_lines;
+    ideal_exact += other.ideal_exact;
     lost_chars += other.lost_chars;
     lost_wrong_chars += other.lost_wrong_chars;
     lost_wrong_sure_chars += other.lost_wrong_sure_chars;
@@ -112,7 +117,7 @@ void CellResult::add(const CellResult& other) {
     cpu_s += other.cpu_s;
 }
 
-CellResult run_cell(const CellSpec& spec, double min_confidence) {
+CellResult run_cell(const CellSpec& spec, double min_confidence, double readable_db) {
     orvane::cwgen::Recipe recipe;
     recipe.snr_db = spec.snr_db;
     recipe.wpm = spec.wpm;
@@ -120,7 +125,8 @@ CellResult run_cell(const CellSpec& spec, double min_confidence) {
     spec.variant->apply(recipe);
     const orvane::cwgen::Recording recording =
         orvane::cwgen::render(orvane::cwgen::random_lines(spec.beacons, spec.seed), recipe);
-    return listen_and_judge(recording, lost_characters(recipe, recording), min_confidence);
+    return listen_and_judge(recording, lost_characters(recipe, recording, readable_db),
+                            min_confidence);
 }
 
 CellResult run_traffic(double seconds, double snr_db, std::uint32_t seed, double min_confidence) {

@@ -43,6 +43,7 @@ struct CellResult {
     int printed_lines = 0;         ///< heard lines at the minimum confidence
     int printed_wrong_lines = 0;   ///< of those, not exactly a sent line
     int ideal_lines = 0;           ///< sent lines an ideal receiver reads whole
+    int ideal_exact = 0;           ///< of those, heard exactly
     int lost_chars = 0;            ///< characters lost to the ideal receiver, in heard lines
     int lost_wrong_chars = 0;      ///< of those, heard wrong
     int lost_wrong_sure_chars = 0; ///< of those, at the minimum confidence or above
@@ -54,8 +55,8 @@ struct CellResult {
 };
 
 /// Renders the cell's recording and listens to it; characters below `min_confidence` count as
-/// flagged unsure.
-CellResult run_cell(const CellSpec& spec, double min_confidence);
+/// flagged unsure, marks below `readable_db` are lost to the ideal receiver.
+CellResult run_cell(const CellSpec& spec, double min_confidence, double readable_db);
 
 /// Listens to `seconds` of CW traffic with no beacon at `snr_db`; every heard line is false.
 CellResult run_traffic(double seconds, double snr_db, std::uint32_t seed, double min_confidence);

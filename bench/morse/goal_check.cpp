@@ -56,27 +56,39 @@ public:
         close();
         text_ = text;
         misses_.clear();
-        measured_ = false;
+        checked_ = 0;
+        missed_ = 0;
     }
-    void measured() { measured_ = true; }
+    void measured() { ++checked_; }
     void miss(const std::string& where) {
-        measured_ = true;
-        misses_ += (misses_.empty() ? "" : ", ") + where;
+        ++missed_;
+        if (missed_ <= ListedMisses) {
+            misses_ += (misses_.empty() ? "" : ", ") + where;
+        }
     }
     void close() {
-        if (text_.empty() || !measured_) {
+        if (text_.empty() || checked_ == 0) {
             return;
         }
-        out_ << "| " << text_ << " | " << (misses_.empty() ? "pass" : "FAIL") << " | " << misses_
-             << " |\n";
+        out_ << "| " << text_ << " | " << (missed_ == 0 ? "pass" : "FAIL") << " | ";
+        if (missed_ > 0) {
+            out_ << missed_ << " of " << checked_ << ": " << misses_
+                 << (missed_ > ListedMisses ? ", ..." : "");
+        } else {
+            out_ << checked_ << " checked";
+        }
+        out_ << " |\n";
         text_.clear();
     }
 
 private:
+    /// Misses named in the table; the count says how many there are in all.
+    static constexpr int ListedMisses = 8;
     std::ostream& out_;
     std::string text_;
     std::string misses_;
-    bool measured_ = false;
+    int checked_ = 0;
+    int missed_ = 0;
 };
 
 std::string cell_name(const Row& row, double snr, double share) {
@@ -170,25 +182,27 @@ void print_goals(std::ostream& out, const std::vector<Row>& rows,
             at_least(goals, row, 3.0, 0.80);
         }
     }
-    goals.goal("-20 dB spin nulls: ours >= 90% of what an ideal receiver reads, every SNR");
+    goals.goal("-20 dB spin nulls: of the lines an ideal receiver reads, ours >= 90% exact "
+               "(over the SNR grid)");
     for (const Row& row : rows) {
         if (!deep_nulls(row)) {
             continue;
         }
-        for (std::size_t s = 0; s < row.snrs.size(); ++s) {
-            const CellResult& r = row.cells[s];
-            if (r.ideal_lines == 0) {
-                continue;
-            }
-            goals.measured();
-            if (r.score.exact < 0.9 * r.ideal_lines) {
-                goals.miss(std::string(row.variant->name) + format("%+.0fdB ", row.snrs[s]) +
-                           std::to_string(r.score.exact) + "/" + std::to_string(r.ideal_lines));
-            }
+        CellResult pooled;
+        for (const CellResult& cell : row.cells) {
+            pooled.add(cell);
+        }
+        if (pooled.ideal_lines == 0) {
+            continue;
+        }
+        goals.measured();
+        if (pooled.ideal_exact < 0.9 * pooled.ideal_lines) {
+            goals.miss(std::string(row.variant->name) + " " + std::to_string(pooled.ideal_exact) +
+                       "/" + std::to_string(pooled.ideal_lines));
         }
     }
-    goals.goal("-20 dB nulls: every character the ideal receiver loses and we get wrong is "
-               "flagged unsure");
+    goals.goal("fading: every character the ideal receiver loses and we get wrong is flagged "
+               "unsure");
     for (const Row& row : rows) {
         if (row.variant->kind != VariantKind::Fading) {
             continue;

@@ -12,7 +12,8 @@ constexpr double SnrBandwidthHz = 2500.0;
 } // namespace
 
 std::vector<std::array<bool, orvane::morse::BeaconLength>>
-lost_characters(const orvane::cwgen::Recipe& recipe, const orvane::cwgen::Recording& recording) {
+lost_characters(const orvane::cwgen::Recipe& recipe, const orvane::cwgen::Recording& recording,
+                double readable_db) {
     std::vector<std::array<bool, orvane::morse::BeaconLength>> lost(recording.lines.size());
     for (auto& line : lost) {
         line.fill(false);
@@ -21,11 +22,14 @@ lost_characters(const orvane::cwgen::Recipe& recipe, const orvane::cwgen::Record
         return lost;
     }
     const double snr = std::pow(10.0, *recipe.snr_db / 10.0);
-    const double readable = std::pow(10.0, ReadableMarkDb / 10.0);
+    const double readable = std::pow(10.0, readable_db / 10.0);
     for (const orvane::cwgen::Mark& mark : recording.marks) {
         const double energy = snr * SnrBandwidthHz * (mark.to - mark.from) *
                               orvane::cwgen::mark_power_gain(recipe, mark);
-        if (energy < readable && mark.character < orvane::morse::BeaconLength) {
+        // The prefix is known before a line is heard; only the payload can be lost.
+        const auto prefix = static_cast<int>(orvane::morse::BeaconPrefix.size());
+        if (energy < readable && mark.character >= prefix &&
+            mark.character < orvane::morse::BeaconLength) {
             lost[static_cast<std::size_t>(mark.line)][static_cast<std::size_t>(mark.character)] =
                 true;
         }

@@ -74,8 +74,12 @@ std::vector<std::string> beacon_words(const std::string& text) {
     std::istringstream stream(text);
     std::string word;
     while (stream >> word) {
-        if (word.size() == LineLength && word.starts_with("T1")) {
-            words.push_back(word);
+        // A decoder that misses a word gap runs lines together, or a stray element before a
+        // line; every "T1" with nine or more characters after it starts a line.
+        std::size_t at = word.find("T1");
+        while (at != std::string::npos && word.size() - at >= LineLength) {
+            words.push_back(word.substr(at, LineLength));
+            at = word.find("T1", at + LineLength);
         }
     }
     return words;

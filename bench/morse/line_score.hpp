@@ -24,7 +24,8 @@ struct LineScore {
 /// most half its characters; unpaired heard lines are false, unpaired sent lines missed.
 LineScore score_lines(const std::vector<std::string>& sent, const std::vector<std::string>& heard);
 
-/// Beacon-like lines in free decoder output: words of ten characters that start with "T1".
+/// Beacon-like lines in free decoder output: ten characters from each "T1" in a word, and from
+/// each "T1" after that line, so that lines run together or after a stray letter count.
 std::vector<std::string> beacon_words(const std::string& text);
 
 } // namespace orvane::morsebench

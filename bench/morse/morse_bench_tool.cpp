@@ -31,7 +31,9 @@ constexpr std::string_view Usage =
     "       morse_bench_tool noise --seconds T [--seed S] OUT.wav\n"
     "       morse_bench_tool traffic --seconds T [--snr DB] [--seed S] [--rate HZ] OUT.wav\n"
     "       morse_bench_tool lines N SEED\n"
-    "       morse_bench_tool addnoise --snr DB [--seed S] IN OUT.wav\n"
+    "       morse_bench_tool addnoise --snr DB [--seed S] [--fading spin|tworay --nulls-hz HZ\n"
+    "                               --null-db DB] [--qrm-offset HZ --qrm-db DB --tone HZ]\n"
+    "                               IN OUT.wav\n"
     "       morse_bench_tool score SENT.txt HEARD.txt\n";
 /// Largest sample of written files, so that 16-bit files do not clip at low SNR.
 constexpr double WrittenPeak = 0.9;
@@ -135,7 +137,9 @@ int render(const Arguments& arguments) {
 
 int list_variants() {
     for (const orvane::morsebench::FieldVariant& variant : orvane::morsebench::field_variants()) {
-        std::printf("%-12s %s\n", std::string(variant.name).c_str(),
+        static constexpr const char* Kinds[] = {"tone", "keying", "fading", "traffic"};
+        std::printf("%-12s %-8s %s\n", std::string(variant.name).c_str(),
+                    Kinds[static_cast<int>(variant.kind)],
                     std::string(variant.description).c_str());
     }
     return 0;
@@ -217,8 +221,26 @@ int add_noise(const Arguments& arguments) {
     recipe.snr_db = std::stod(*arguments.get("snr"));
     recipe.seed = static_cast<std::uint32_t>(arguments.number("seed", 1));
     recipe.amplitude = std::sqrt(2.0 * key_down_power(mono, info.samplerate));
-    orvane::cwgen::Recording noisy =
-        orvane::cwgen::render_noise(static_cast<double>(mono.size()) / info.samplerate, recipe);
+    recipe.tone_hz = arguments.number("tone", recipe.tone_hz);
+    apply_knobs(arguments, recipe);
+    const double seconds = static_cast<double>(mono.size()) / info.samplerate;
+    for (std::size_t i = 0; i < mono.size(); ++i) {
+        mono[i] *= static_cast<float>(
+            orvane::cwgen::fading_gain(recipe.fading, static_cast<double>(i) / info.samplerate));
+    }
+    if (recipe.qrm) {
+        // The QSO alone: no beacon lines, as long as the file.
+        orvane::cwgen::Recipe qso = recipe;
+        qso.snr_db.reset();
+        qso.fading = {};
+        qso.lead_s = seconds;
+        qso.tail_s = 0.0;
+        const orvane::cwgen::Recording other = orvane::cwgen::render({}, qso);
+        for (std::size_t i = 0; i < mono.size() && i < other.samples.size(); ++i) {
+            mono[i] += other.samples[i];
+        }
+    }
+    orvane::cwgen::Recording noisy = orvane::cwgen::render_noise(seconds, recipe);
     for (std::size_t i = 0; i < mono.size() && i < noisy.samples.size(); ++i) {
         noisy.samples[i] += mono[i];
     }

@@ -1,16 +1,29 @@
 #!/usr/bin/env bash
-# Decodes the same generated beacon recordings with orvane-decode --audio and with Debian's
-# multimon-ng (-a MORSE_CW), and decodes ebook2cw's independent rendering of beacon lines with
-# and without added noise, printing one table row per recording.
-# Columns: exact lines %, character error rate %, false lines, lines sent.
-# Needs the Debian packages multimon-ng, sox and ebook2cw.
-# Usage: bench/morse/morse_compare.sh BUILD_DIR [BEACONS_PER_RECORDING]
+# Decodes the same recordings with orvane-decode --audio and with Debian's multimon-ng
+# (-a MORSE_CW) and prints them side by side:
+#  1. every variant of morse_bench_tool (textbook, drift, fade, uneven keying, spin fading, a
+#     second signal) over the SNR grid, at 12, 20 and 30 WPM for the base and the keying
+#     variants and at 20 WPM for the rest, as a table of lines exact, ours / multimon-ng;
+#  2. noise alone and unrelated CW traffic (no beacon in it): lines heard;
+#  3. beacons keyed by independent generators, with noise, fading and a second signal added:
+#     ebook2cw (speeds, Farnsworth spacing, extra word space, square-wave keying) and unixcw's
+#     cw (weighting 30 and 70, extra letter gap) recorded in real time from a private
+#     PulseAudio server, and cwgen's random groups through cw as unrelated traffic.
+# Cell scores are "exact% CER% false sent".
+#
+# Needs the Debian packages multimon-ng, sox, ebook2cw, cw, pulseaudio and pulseaudio-utils
+# (apt-get install multimon-ng sox ebook2cw cw pulseaudio pulseaudio-utils); without cw or
+# pulseaudio part 3 skips the cw recordings.
+# Usage: bench/morse/morse_compare.sh BUILD_DIR [BEACONS_PER_RECORDING [JOBS]]
+#   BEACONS_PER_RECORDING defaults to 24, JOBS (recordings decoded at once) to 4.
+#   MORSE_COMPARE_CELLS=FILE keeps one line per recording of part 1.
 set -euo pipefail
 
-build=${1:?usage: $0 BUILD_DIR [BEACONS_PER_RECORDING]}
-beacons=${2:-30}
-tool=$build/bench/morse/morse_bench_tool
-decoder=$build/app/orvane-decode
+build=${1:?usage: $0 BUILD_DIR [BEACONS_PER_RECORDING [JOBS]]}
+beacons=${2:-24}
+jobs=${3:-4}
+tool=$(realpath "$build/bench/morse/morse_bench_tool")
+decoder=$(realpath "$build/app/orvane-decode")
 for program in "$tool" "$decoder"; do
   [[ -x $program ]] || { echo "$0: $program is missing; build the project first" >&2; exit 1; }
 done
@@ -19,58 +32,189 @@ for needed in multimon-ng sox ebook2cw; do
 done
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+server_pid=
+cleanup() {
+  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export tool decoder beacons work
 
 # multimon-ng reads raw 16-bit mono at 22050 Hz.
 multimon() {
   sox -q "$1" -t raw -r 22050 -e signed -b 16 -c 1 - | multimon-ng -q -a MORSE_CW -t raw - 2>/dev/null || true
 }
 
-# Prints "ours | multimon-ng" scores of one recording against its sent lines.
-compare() {
-  local audio=$1 sent=$2
-  "$decoder" --audio "$audio" >"$work/ours.txt" 2>/dev/null || true
-  multimon "$audio" >"$work/multimon.txt"
-  printf '%-22s | %-22s\n' "$("$tool" score "$sent" "$work/ours.txt")" \
-    "$("$tool" score "$sent" "$work/multimon.txt")"
+# Prints "ours-score multimon-score" of one recording against its sent lines.
+both_scores() {
+  local audio=$1 sent=$2 dir
+  dir=$(mktemp -d -p "$work")
+  "$decoder" --audio "$audio" >"$dir/ours.txt" 2>/dev/null || true
+  multimon "$audio" >"$dir/multimon.txt"
+  echo "$("$tool" score "$sent" "$dir/ours.txt") $("$tool" score "$sent" "$dir/multimon.txt")"
+  rm -rf "$dir"
 }
 
-echo "Generated recordings, $beacons beacons each (exact% CER% false sent):"
-printf '%-7s %-4s %-5s | %-22s | %-22s\n' variant wpm snr orvane-decode multimon-ng
-seed=1
-for variant in base drift fade; do
-  for wpm in 15 20 25; do
-    for snr in 9 6 3 0 -3 -6 -9 -12; do
+# One cell of part 1: "variant wpm snr ours(4) multimon(4)".
+cell() {
+  local variant=$1 wpm=$2 snr=$3 seed=$4 dir
+  dir=$(mktemp -d -p "$work")
+  "$tool" render --snr "$snr" --wpm "$wpm" --variant "$variant" --beacons "$beacons" \
+    --seed "$seed" --rate 22050 "$dir/pass.wav" "$dir/sent.txt"
+  echo "$variant $wpm $snr $(both_scores "$dir/pass.wav" "$dir/sent.txt")"
+  rm -rf "$dir"
+}
+export -f multimon both_scores cell
+
+snrs=(9 6 3 0 -3 -6 -9 -12)
+: >"$work/jobs.txt"
+seed=100
+while read -r variant kind _; do
+  speeds=(20)
+  [[ $kind == keying || $variant == base ]] && speeds=(12 20 30)
+  for wpm in "${speeds[@]}"; do
+    for snr in "${snrs[@]}"; do
       seed=$((seed + 1))
-      "$tool" render --snr "$snr" --wpm "$wpm" --variant "$variant" --beacons "$beacons" \
-        --seed "$seed" --rate 22050 "$work/pass.wav" "$work/sent.txt"
-      printf '%-7s %-4s %-5s | ' "$variant" "$wpm" "$snr"
-      compare "$work/pass.wav" "$work/sent.txt"
+      echo "$variant $wpm $snr $seed" >>"$work/jobs.txt"
     done
   done
-done
+done < <("$tool" variants)
+
+echo "## 1. Generated recordings, $beacons beacons each: lines exact %, orvane-decode / multimon-ng"
+echo
+xargs -P "$jobs" -L 1 bash -c 'cell "$@"' _ <"$work/jobs.txt" >"$work/cells.txt"
+[[ -n ${MORSE_COMPARE_CELLS:-} ]] && cp "$work/cells.txt" "$MORSE_COMPARE_CELLS"
+awk -v snrs="${snrs[*]}" -v order="$work/jobs.txt" '
+  BEGIN {
+    n = split(snrs, grid, " ")
+    while ((getline line < order) > 0) {
+      split(line, f, " "); key = f[1] " " f[2]
+      if (!(key in seen)) { seen[key] = 1; rows[++count] = key }
+    }
+    printf "| variant | WPM |"; for (i = 1; i <= n; i++) printf " %+d dB |", grid[i]; print ""
+    printf "|---|---|"; for (i = 1; i <= n; i++) printf "---|"; print ""
+  }
+  { cell[$1 " " $2 " " $3] = sprintf("%.0f / %.0f", $4, $8)
+    ours_false += $6; theirs_false += $10; sent += $7 }
+  END {
+    for (r = 1; r <= count; r++) {
+      split(rows[r], k, " "); printf "| %s | %s |", k[1], k[2]
+      for (i = 1; i <= n; i++) printf " %s |", cell[rows[r] " " grid[i]]; print ""
+    }
+    printf "\nFalse lines over all %d beacons: orvane-decode %d, multimon-ng %d\n", sent, ours_false, theirs_false
+  }' "$work/cells.txt"
 
 echo
-echo "Noise alone, as long as $((beacons * 10)) beacons (lines heard):"
-"$tool" noise --seconds $((beacons * 10 * 9)) --seed 7 "$work/noise.wav"
+echo "## 2. Audio without beacons: lines heard (orvane-decode / multimon-ng)"
+echo
+minutes=$((beacons * 5 / 2))
+"$tool" noise --seconds $((minutes * 60)) --seed 7 "$work/noise.wav"
+"$tool" traffic --seconds $((minutes * 60)) --snr 6 --seed 8 --rate 22050 "$work/traffic.wav"
 : >"$work/none.txt"
-ours=$("$decoder" --audio "$work/noise.wav" 2>/dev/null | wc -l)
-theirs=$(multimon "$work/noise.wav" | tr ' ' '\n' | grep -c '^T1.........$' || true)
-echo "orvane-decode: $ours   multimon-ng: $theirs"
+# Every line heard in audio without beacons is false: the third figure of a score.
+false_lines() { "$tool" score "$work/none.txt" "$1" | cut -d' ' -f3; }
+for audio in noise traffic; do
+  "$decoder" --audio "$work/$audio.wav" >"$work/ours.txt" 2>/dev/null || true
+  multimon "$work/$audio.wav" >"$work/multimon.txt"
+  echo "- $audio, $minutes minutes: $(false_lines "$work/ours.txt") / $(false_lines "$work/multimon.txt")"
+done
+
+# Scores one independent recording clean, with noise, with spin fading and with a second
+# signal, as table rows after the label in $1.
+independent_rows() {
+  local label=$1 audio=$2 sent=$3 seed=$4
+  printf '| %s | clean | %s |\n' "$label" "$(both_scores "$audio" "$sent")"
+  for snr in 3 0 -6 -9; do
+    "$tool" addnoise --snr "$snr" --seed $((seed + snr + 20)) "$audio" "$work/noisy.wav"
+    printf '| %s | %+d dB | %s |\n' "$label" "$snr" "$(both_scores "$work/noisy.wav" "$sent")"
+  done
+  "$tool" addnoise --snr 0 --seed $((seed + 1)) --fading spin --nulls-hz 1 --null-db 10 \
+    "$audio" "$work/noisy.wav"
+  printf '| %s | 0 dB, spin -10 dB 1 Hz | %s |\n' "$label" "$(both_scores "$work/noisy.wav" "$sent")"
+  "$tool" addnoise --snr 3 --seed $((seed + 2)) --qrm-offset 220 --qrm-db 0 --tone 700 \
+    "$audio" "$work/noisy.wav"
+  printf '| %s | +3 dB, QSO 220 Hz away | %s |\n' "$label" "$(both_scores "$work/noisy.wav" "$sent")"
+}
 
 echo
-echo "ebook2cw rendering, 700 Hz, $beacons beacons (exact% CER% false sent):"
-printf '%-4s %-5s | %-22s | %-22s\n' wpm snr orvane-decode multimon-ng
-for wpm in 15 20 25; do
-  "$tool" lines "$beacons" $((500 + wpm)) >"$work/sent.txt"
+echo "## 3. Independent generators, 700 Hz, $beacons beacons (exact% CER% false sent: orvane-decode multimon-ng)"
+echo
+echo "| generator | audio | orvane-decode multimon-ng |"
+echo "|---|---|---|"
+ebook() {
+  local label=$1 seed=$2
+  shift 2
+  "$tool" lines "$beacons" "$seed" >"$work/sent.txt"
   rm -f "$work"/ebook*
-  (cd "$work" && ebook2cw -w "$wpm" -f 700 -s 22050 -O -o ebook <sent.txt >/dev/null 2>&1)
+  (cd "$work" && ebook2cw "$@" -f 700 -s 22050 -O -o ebook <sent.txt >/dev/null 2>&1)
   sox -q "$work"/ebook*.ogg -b 16 "$work/ebook.wav"
-  printf '%-4s %-5s | ' "$wpm" clean
-  compare "$work/ebook.wav" "$work/sent.txt"
-  for snr in 0 -6 -9; do
-    "$tool" addnoise --snr "$snr" --seed $((wpm + snr + 100)) "$work/ebook.wav" "$work/noisy.wav"
-    printf '%-4s %-5s | ' "$wpm" "$snr"
-    compare "$work/noisy.wav" "$work/sent.txt"
-  done
-done
+  independent_rows "$label" "$work/ebook.wav" "$work/sent.txt" "$seed"
+}
+ebook "ebook2cw 12 WPM" 512 -w 12
+ebook "ebook2cw 20 WPM" 520 -w 20
+ebook "ebook2cw 30 WPM" 530 -w 30
+ebook "ebook2cw 25 WPM, Farnsworth 15" 540 -w 25 -e 15
+ebook "ebook2cw 20 WPM, extra word space" 550 -w 20 -W 3
+ebook "ebook2cw 20 WPM, square wave" 560 -w 20 -T 2
+
+if ! command -v cw >/dev/null || ! command -v pulseaudio >/dev/null || ! command -v parecord >/dev/null; then
+  echo
+  echo "(cw recordings skipped: needs the Debian packages cw, pulseaudio and pulseaudio-utils)"
+  exit 0
+fi
+
+# unixcw's cw only plays to a sound server: a private PulseAudio with one null sink per
+# recording, each sink's monitor recorded while cw plays into it, all four at once.
+pulse=$work/pulse
+mkdir -p "$pulse/run" "$pulse/config"
+export HOME=$pulse XDG_RUNTIME_DIR=$pulse XDG_CONFIG_HOME=$pulse/config PULSE_RUNTIME_PATH=$pulse/run
+unset PULSE_SERVER
+sinks=()
+for n in 1 2 3 4; do sinks+=("--load=module-null-sink sink_name=cw$n"); done
+pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no --disallow-exit \
+  --log-target=stderr "--load=module-native-protocol-unix auth-anonymous=1 socket=$pulse/native" \
+  "${sinks[@]}" 2>"$pulse/log" &
+server_pid=$!
+export PULSE_SERVER=unix:$pulse/native
+for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+
+# Plays the text of $3 with cw options $4.. into sink $1, recording it to $2.
+cw_record() {
+  local sink=$1 out=$2 text=$3 recorder
+  shift 3
+  parecord --device="$sink.monitor" --rate=22050 --channels=1 --file-format=wav "$out" &
+  recorder=$!
+  sleep 0.5
+  cw -d "$sink" -t 700 -e -m "$@" <"$text" >/dev/null 2>&1 || true
+  sleep 1
+  kill "$recorder"
+  wait "$recorder" 2>/dev/null || true
+}
+"$tool" lines "$beacons" 601 >"$work/cw1.txt"
+"$tool" lines "$beacons" 602 >"$work/cw2.txt"
+"$tool" lines "$beacons" 603 >"$work/cw3.txt"
+# Random groups of 2-9 characters, every fourth with "T1" in front, as unrelated traffic.
+cwgen -g $((beacons * 4)) -n 2-9 | tr ' ' '\n' | awk 'NR % 4 == 0 { $0 = "T1" $0 } 1' |
+  tr '\n' ' ' >"$work/groups.txt"
+recordings=()
+cw_record cw1 "$work/cw1.wav" "$work/cw1.txt" -w 20 -k 30 &
+recordings+=($!)
+cw_record cw2 "$work/cw2.wav" "$work/cw2.txt" -w 20 -k 70 &
+recordings+=($!)
+cw_record cw3 "$work/cw3.wav" "$work/cw3.txt" -w 20 -g 3 &
+recordings+=($!)
+cw_record cw4 "$work/groups.wav" "$work/groups.txt" -w 22 -k 60 &
+recordings+=($!)
+wait "${recordings[@]}"
+kill "$server_pid" 2>/dev/null || true
+server_pid=
+
+independent_rows "cw 20 WPM, weighting 30" "$work/cw1.wav" "$work/cw1.txt" 610
+independent_rows "cw 20 WPM, weighting 70" "$work/cw2.wav" "$work/cw2.txt" 620
+independent_rows "cw 20 WPM, letter gap +3" "$work/cw3.wav" "$work/cw3.txt" 630
+seconds=$(soxi -D "$work/groups.wav")
+"$decoder" --audio "$work/groups.wav" >"$work/ours.txt" 2>/dev/null || true
+multimon "$work/groups.wav" >"$work/multimon.txt"
+echo
+printf -- '- cwgen groups through cw, weighting 60, %.0f s, no beacon: lines heard %s / %s\n' \
+  "$seconds" "$(false_lines "$work/ours.txt")" "$(false_lines "$work/multimon.txt")"

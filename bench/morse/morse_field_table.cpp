@@ -6,6 +6,7 @@
 #include "bench/morse/field_cell.hpp"
 #include "bench/morse/field_variants.hpp"
 #include "bench/morse/goal_check.hpp"
+#include "bench/morse/ideal_receiver.hpp"
 #include "bench/morse/table_format.hpp"
 #include "morse/char_confidence.hpp"
 
@@ -30,8 +31,9 @@ using orvane::morsebench::CellSpec;
 constexpr std::string_view Usage =
     "usage: morse_field_table [--quick] [--beacons N] [--variants A,B,..] [--snr 9,6,..]\n"
     "                         [--wpm 12,20,30] [--traffic-minutes M] [--min-confidence P]\n"
-    "                         [--seed S] [--jobs J] [--csv FILE]\n"
-    "  --quick: 8 beacons a cell and 20 minutes of traffic (default: 48 and 120)\n";
+    "                         [--ideal-db E] [--seed S] [--jobs J] [--csv FILE]\n"
+    "  --quick: 8 beacons a cell and 20 minutes of traffic (default: 48 and 120)\n"
+    "  --ideal-db: mark energy over noise density the ideal receiver needs (default 6)\n";
 
 struct Options {
     int beacons = 48;
@@ -40,6 +42,7 @@ struct Options {
     std::vector<double> snrs{9, 6, 3, 0, -3, -6, -9, -12};
     std::vector<double> wpms;
     double min_confidence = orvane::morse::UncertainBelow;
+    double readable_db = orvane::morsebench::ReadableMarkDb;
     std::uint32_t seed = 0;
     int jobs = 4;
     std::string csv;
@@ -88,6 +91,8 @@ Options parse(int argc, char** argv) {
             options.traffic_minutes = std::stod(value);
         } else if (arg == "--min-confidence") {
             options.min_confidence = std::stod(value);
+        } else if (arg == "--ideal-db") {
+            options.readable_db = std::stod(value);
         } else if (arg == "--seed") {
             options.seed = static_cast<std::uint32_t>(std::stoul(value));
         } else if (arg == "--jobs") {
@@ -183,7 +188,8 @@ int run(const Options& options) {
                 static_cast<std::size_t>(row.variant - orvane::morsebench::field_variants().data());
             const CellSpec spec{row.variant, row.wpm, row.snrs[s], options.beacons,
                                 cell_seed(index, row.wpm, row.snrs[s], options.seed)};
-            row.cells[s] = orvane::morsebench::run_cell(spec, options.min_confidence);
+            row.cells[s] =
+                orvane::morsebench::run_cell(spec, options.min_confidence, options.readable_db);
             return;
         }
         i -= cells.size();
@@ -215,7 +221,7 @@ int run(const Options& options) {
     traffic_rows.push_back(noise_row);
 
     orvane::morsebench::print_tables(std::cout, rows, traffic_rows, options.beacons,
-                                     options.min_confidence);
+                                     options.min_confidence, options.readable_db);
     orvane::morsebench::print_goals(std::cout, rows, traffic_rows);
     if (!options.csv.empty()) {
         std::ofstream csv(options.csv);

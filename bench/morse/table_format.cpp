@@ -75,7 +75,8 @@ std::string ratio(long part, long whole) {
 } // namespace
 
 void print_tables(std::ostream& out, const std::vector<Row>& rows,
-                  const std::vector<TrafficRow>& traffic, int beacons, double min_confidence) {
+                  const std::vector<TrafficRow>& traffic, int beacons, double min_confidence,
+                  double readable_db) {
     out << "## Morse listener, " << beacons << " beacons a cell, SNR in 2500 Hz\n";
     print_matrix(out, "Lines exact %", rows,
                  [](const CellResult& r) { return format("%.0f", 100.0 * r.score.exact_share()); });
@@ -114,9 +115,10 @@ void print_tables(std::ostream& out, const std::vector<Row>& rows,
         }
     }
 
-    out << "\n### Deep fading against an ideal receiver (lines whose every mark keeps "
-           "E/N0 >= 10 dB)\n\n| variant | SNR | ideal can read % | ours exact % | ours / ideal "
-           "| lost characters heard | of them wrong | wrong and sure |\n"
+    out << "\n### Fading against an ideal receiver (it reads a line when every mark keeps "
+        << format("E/N0 >= %.0f dB", readable_db)
+        << ")\n\n| variant | SNR | ideal reads % | ours exact % | of the ideal's lines, ours "
+           "exact | lost characters in heard lines | of them wrong | wrong and sure |\n"
            "|---|---|---|---|---|---|---|---|\n";
     for (const Row& row : rows) {
         if (row.variant->kind != VariantKind::Fading) {
@@ -127,12 +129,8 @@ void print_tables(std::ostream& out, const std::vector<Row>& rows,
             const double ideal = per_100(r.ideal_lines, r.score.sent);
             out << "| " << row.variant->name << " | " << snr_label(row.snrs[s]) << " | "
                 << format("%.0f", ideal) << " | " << format("%.0f", 100.0 * r.score.exact_share())
-                << " | "
-                << (r.ideal_lines > 0
-                        ? format("%.2f", static_cast<double>(r.score.exact) / r.ideal_lines)
-                        : std::string("-"))
-                << " | " << r.lost_chars << " | " << r.lost_wrong_chars << " | "
-                << r.lost_wrong_sure_chars << " |\n";
+                << " | " << ratio(r.ideal_exact, r.ideal_lines) << " | " << r.lost_chars << " | "
+                << r.lost_wrong_chars << " | " << r.lost_wrong_sure_chars << " |\n";
         }
     }
 
@@ -155,7 +153,7 @@ void print_tables(std::ostream& out, const std::vector<Row>& rows,
 
 void write_csv(std::ostream& out, const std::vector<Row>& rows) {
     out << "variant,wpm,snr,sent,exact,missed,false,char_errors,wrong_chars,sure_wrong_chars,"
-           "wrong_lines,printed_lines,printed_wrong_lines,ideal_lines,lost_chars,"
+           "wrong_lines,printed_lines,printed_wrong_lines,ideal_lines,ideal_exact,lost_chars,"
            "lost_wrong_chars,lost_wrong_sure_chars,audio_s,cpu_s";
     for (std::size_t bin = 0; bin < CalibrationEdges.size(); ++bin) {
         out << ",bin" << bin << "_chars,bin" << bin << "_right,bin" << bin << "_confidence_sum";
@@ -168,8 +166,9 @@ void write_csv(std::ostream& out, const std::vector<Row>& rows) {
                 << ',' << r.score.exact << ',' << r.score.missed << ',' << r.score.false_lines
                 << ',' << r.score.char_errors << ',' << r.wrong_chars << ',' << r.sure_wrong_chars
                 << ',' << r.wrong_lines << ',' << r.printed_lines << ',' << r.printed_wrong_lines
-                << ',' << r.ideal_lines << ',' << r.lost_chars << ',' << r.lost_wrong_chars << ','
-                << r.lost_wrong_sure_chars << ',' << r.audio_s << ',' << r.cpu_s;
+                << ',' << r.ideal_lines << ',' << r.ideal_exact << ',' << r.lost_chars << ','
+                << r.lost_wrong_chars << ',' << r.lost_wrong_sure_chars << ',' << r.audio_s << ','
+                << r.cpu_s;
             for (const CalibrationBin& bin : r.calibration) {
                 out << ',' << bin.chars << ',' << bin.right << ',' << bin.confidence_sum;
             }

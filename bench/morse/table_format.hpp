@@ -25,7 +25,8 @@ struct TrafficRow {
 
 /// Prints the Markdown tables of every measure.
 void print_tables(std::ostream& out, const std::vector<Row>& rows,
-                  const std::vector<TrafficRow>& traffic, int beacons, double min_confidence);
+                  const std::vector<TrafficRow>& traffic, int beacons, double min_confidence,
+                  double readable_db);
 
 /// Writes one CSV line per cell with every count.
 void write_csv(std::ostream& out, const std::vector<Row>& rows);

@@ -1,0 +1,113 @@
+// Where the audio departs from a clean beacon, a character the listener cannot be sure of must
+// come out marked unsure, never confidently wrong: a wrong battery voltage looks exactly like a
+// right one. Each recording holds clean beacons around the disturbed stretch, so a listener that
+// keeps quiet everywhere does not pass either.
+
+#include "morse/beacon_listener.hpp"
+#include "morse/keying_speed.hpp"
+#include "tests/case_name.hpp"
+#include "tests/morse/support/cw_generator.hpp"
+#include "tests/morse/support/recording_listener.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+/// Characters of `heard` that differ from `sent`.
+int differences(const std::string& heard, const std::string& sent) {
+    int count = 0;
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        count += i >= sent.size() || heard[i] != sent[i] ? 1 : 0;
+    }
+    return count;
+}
+
+const std::string& closest(const std::string& heard, const std::vector<std::string>& sent) {
+    return *std::min_element(sent.begin(), sent.end(), [&](const auto& a, const auto& b) {
+        return differences(heard, a) < differences(heard, b);
+    });
+}
+
+/// Every character of every heard line that differs from the closest beacon sent is unsure.
+void expect_every_wrong_character_unsure(const std::vector<orvane::morse::HeardBeacon>& heard,
+                                         const std::vector<std::string>& sent) {
+    for (const orvane::morse::HeardBeacon& beacon : heard) {
+        const std::string& truth = closest(beacon.line, sent);
+        for (std::size_t i = 0; i < beacon.chars.size(); ++i) {
+            if (i < truth.size() && beacon.line[i] == truth[i]) {
+                continue;
+            }
+            EXPECT_TRUE(beacon.chars[i].uncertain)
+                << "heard " << beacon.line << " at " << beacon.time_offset_s << " s for " << truth
+                << ": '" << beacon.line[i] << "' at " << i << " with confidence "
+                << beacon.chars[i].confidence;
+        }
+    }
+}
+
+bool heard_exactly(const std::vector<orvane::morse::HeardBeacon>& heard, const std::string& line) {
+    return std::any_of(heard.begin(), heard.end(), [&](const auto& b) { return b.line == line; });
+}
+
+/// Another station keying one line of the beacon's shape, "T1" and eight characters, at its
+/// own speed, weighting and tone. It is no beacon: heard as one, it must be all unsure.
+struct LookalikeCase {
+    const char* name;
+    double offset_hz; ///< from the beacon's tone
+    double level_db;  ///< against the beacon
+    double wpm;
+    double weighting;
+    bool after_last; ///< keyed a word gap after the last beacon, else inside the second
+    std::vector<std::size_t> clean; ///< beacons it leaves alone, which must be heard exactly
+};
+
+void PrintTo(const LookalikeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnrelatedSignalOfBeaconShape : public testing::TestWithParam<LookalikeCase> {};
+
+TEST_P(UnrelatedSignalOfBeaconShape, GivesUnsureMarksNotConfidentWrongOnes) {
+    const LookalikeCase& c = GetParam();
+    orvane::cwgen::Recipe recipe;
+    recipe.snr_db = 6.0;
+    recipe.seed = 31;
+    recipe.tail_s = 20.0;
+    const std::vector<std::string> beacons = orvane::cwgen::random_lines(4, 41);
+    const std::vector<std::string> other = orvane::cwgen::random_lines(1, 43);
+    // The beacons keyed as render() keys them, for where the other line goes.
+    const orvane::cwgen::KeyedTexts keyed = orvane::cwgen::key_texts(
+        beacons, orvane::morse::unit_seconds(recipe.wpm), recipe.lead_s, recipe.keying, 0);
+    const double start = c.after_last ? keyed.end : keyed.starts[1] + 1.5;
+    orvane::cwgen::Sender sender;
+    sender.tone_hz = recipe.tone_hz + c.offset_hz;
+    sender.amplitude = recipe.amplitude * std::pow(10.0, c.level_db / 20.0);
+    sender.wpm = c.wpm;
+    sender.keying.weighting = c.weighting;
+    recipe.others.push_back(
+        {sender, orvane::cwgen::key_texts(other, orvane::morse::unit_seconds(c.wpm), start,
+                                          sender.keying, 5)
+                     .marks});
+    const std::vector<orvane::morse::HeardBeacon> heard =
+        orvane::cwgen::listen(orvane::cwgen::render(beacons, recipe));
+
+    expect_every_wrong_character_unsure(heard, beacons);
+    for (const std::size_t clean : c.clean) {
+        EXPECT_TRUE(heard_exactly(heard, beacons[clean])) << "beacon " << clean << " is clean";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SpeedsWeightingsAndTones, UnrelatedSignalOfBeaconShape,
+    testing::Values(
+        LookalikeCase{"Slower220HzAway", 220.0, 0.0, 14.0, 50.0, false, {0, 3}},
+        LookalikeCase{"FasterOnTheSameToneRightAfter", 0.0, 0.0, 28.0, 60.0, true, {0, 1, 2}},
+        LookalikeCase{"SlowerOnTheSameToneRightAfter", 0.0, 0.0, 13.0, 35.0, true, {0, 1, 2}}),
+    orvane::test::CaseName());
+
+} // namespace
