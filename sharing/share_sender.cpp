@@ -13,16 +13,15 @@ namespace {
 /// Enough of an answer to show why a reception was refused.
 constexpr qint64 AnswerLimit = 4096;
 
-/// The start of the server's answer as one line of plain text: its control characters
-/// (line breaks, terminal escapes) become spaces, since it is shown and stored as it came.
-QString answer_text(QNetworkReply& reply) {
-    QString answer = QString::fromUtf8(reply.read(AnswerLimit));
-    for (QChar& c : answer) {
+/// Server text as one line of plain text: control characters (line breaks, terminal escapes)
+/// become spaces, since it is shown and stored as it came.
+QString plain_line(QString text) {
+    for (QChar& c : text) {
         if (c.category() == QChar::Other_Control) {
             c = QLatin1Char(' ');
         }
     }
-    return answer.simplified();
+    return text.simplified();
 }
 
 } // namespace
@@ -114,8 +113,9 @@ ShareResult ShareSender::result_of(QNetworkReply& reply) const {
     }
     result.http_status = status.toInt();
     result.outcome = outcome_of_status(result.http_status);
-    const QString reason = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    const QString answer = answer_text(reply);
+    const QString reason =
+        plain_line(reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+    const QString answer = plain_line(QString::fromUtf8(reply.read(AnswerLimit)));
     if (result.outcome == ShareOutcome::Rejected) {
         result.detail = answer.isEmpty() ? reason : answer;
     } else if (result.http_status >= 300 && result.http_status < 400) {
