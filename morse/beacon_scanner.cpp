@@ -1,6 +1,8 @@
 #include "morse/beacon_scanner.hpp"
 
+#include "morse/keying_runs.hpp"
 #include "morse/keying_speed.hpp"
+#include "morse/keying_timing.hpp"
 #include "morse/line_reading.hpp"
 #include "morse/stretch_evidence.hpp"
 #include "morse/working_rate.hpp"
@@ -25,6 +27,14 @@ constexpr std::array<double, 5> CoarseFactors{0.94, 0.97, 1.0, 1.03, 1.06};
 constexpr std::array<double, 3> RefineSteps{0.015, 0.0075, 0.00375};
 /// Once a beacon has been read the speed is known; it is only followed as it drifts.
 constexpr std::array<double, 1> LockedSteps{0.004};
+/// Relative spread of element lengths above which a sender's timing gets a search of its own
+/// even where its mean lengths are textbook: the search then widens its gap tolerance.
+constexpr double SpreadWorthASearch = 0.06;
+/// Mark SNR of a window below which noise splits and merges runs so often that the lengths
+/// they show say more about the noise than about the sender (about -4 dB in 2500 Hz at 20 WPM).
+constexpr double LeastTimingSnr = 25.0;
+/// Speed whose window the sender's lengths are read at when the guessed speed's shows none.
+constexpr double ShortWindowWpm = 30.0;
 /// Weight of each new beacon's speed in the locked speed, which steadies it at low SNR.
 constexpr double LockFollow = 0.3;
 /// A speed lock is dropped after this many stretches with a tone but no beacon.
@@ -170,7 +180,8 @@ void BeaconScanner::look_early(std::int64_t end, std::vector<HeardBeacon>& out) 
     }
 }
 
-double BeaconScanner::choose_unit(double guess, SearchRequest request, EvidenceByWidth& evidence) {
+std::pair<double, double> BeaconScanner::choose_unit(double guess, SearchRequest request,
+                                                     EvidenceByWidth& evidence) {
     double best_unit = guess;
     double best_score = -std::numeric_limits<double>::infinity();
     const auto consider = [&](double unit) {
@@ -200,7 +211,39 @@ double BeaconScanner::choose_unit(double guess, SearchRequest request, EvidenceB
         }
         refine(RefineSteps);
     }
-    return best_unit;
+    return {best_unit, best_score};
+}
+
+std::optional<SenderTiming> BeaconScanner::sender_timing(double guess,
+                                                         EvidenceByWidth& evidence) const {
+    // The runs are read at the window that suits the guessed dot; where the lengths found
+    // point to another speed, they are read again at the window that suits that one.
+    // A guess thrown off by weighted keying may smooth the dots away: then the runs are read
+    // at a window short enough for fast keying.
+    std::optional<SenderTiming> sender;
+    double unit = guess;
+    for (int round = 0; round < 3; ++round) {
+        const Evidence& trial = evidence.at(unit);
+        const double mark_snr = mark_snr_from_moments(trial.energy);
+        if (mark_snr < LeastTimingSnr) {
+            return std::nullopt;
+        }
+        const std::vector<KeyRun> runs = keying_runs(trial.energy, mark_snr);
+        sender = estimate_sender_timing(runs);
+        if (!sender && round == 0) {
+            unit = std::min(guess, unit_seconds(ShortWindowWpm) * FrameRateHz);
+            continue;
+        }
+        if (!sender || window_width(sender->unit_frames) == window_width(unit)) {
+            break;
+        }
+        unit = sender->unit_frames;
+    }
+    if (!sender ||
+        (!differs_from_textbook(sender->timing) && sender->timing.spread < SpreadWorthASearch)) {
+        return std::nullopt;
+    }
+    return sender;
 }
 
 void BeaconScanner::note_miss() {
@@ -236,7 +279,25 @@ std::optional<BeaconScanner::Candidate> BeaconScanner::find_line(std::int64_t en
     request.start_first = static_cast<double>(cursor_ - begin);
     request.start_last = static_cast<double>(last_start - begin);
     EvidenceByWidth evidence(sums, noise);
-    const double best_unit = choose_unit(guess, request, evidence);
+    double best_unit = 0.0;
+    if (locked_unit_) {
+        request.timing = locked_timing_;
+        best_unit = choose_unit(guess, request, evidence).first;
+    } else {
+        // Textbook lengths first; the sender's own lengths where the keying shows them, kept
+        // when they explain the stretch better.
+        const auto [unit, score] = choose_unit(guess, request, evidence);
+        best_unit = unit;
+        if (const std::optional<SenderTiming> sender = sender_timing(guess, evidence)) {
+            SearchRequest own = request;
+            own.timing = sender->timing;
+            const auto [own_unit, own_score] = choose_unit(sender->unit_frames, own, evidence);
+            if (own_score > score) {
+                best_unit = own_unit;
+                request.timing = sender->timing;
+            }
+        }
+    }
     request.unit_frames = best_unit;
     const Evidence& chosen = evidence.at(best_unit);
     std::optional<Reading> reading = read_line(search_, chosen, request);
@@ -268,6 +329,7 @@ HeardBeacon BeaconScanner::accept(const Candidate& candidate) {
     heard.wpm = 1.2 / (unit / FrameRateHz);
     wpm_ = heard.wpm;
     locked_unit_ = locked_unit_ ? (1.0 - LockFollow) * *locked_unit_ + LockFollow * unit : unit;
+    locked_timing_ = outcome.timing;
     misses_while_locked_ = 0;
     cursor_ = candidate.begin + static_cast<std::int64_t>(outcome.end_frame + unit);
     return heard;

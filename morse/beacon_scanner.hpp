@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace orvane::morse {
@@ -60,8 +61,13 @@ private:
     double look_unit() const;
     /// Mean energy over expected noise of the frames in [from, to).
     double mean_energy(std::int64_t from, std::int64_t to) const;
-    /// The dot length, near `guess`, at which the search explains the stretch best.
-    double choose_unit(double guess, SearchRequest request, EvidenceByWidth& evidence);
+    /// The dot length, near `guess`, at which the search with `request`'s timing explains the
+    /// stretch best, and the score there.
+    std::pair<double, double> choose_unit(double guess, SearchRequest request,
+                                          EvidenceByWidth& evidence);
+    /// The sender's timing as the keying in the stretch shows it, when it differs enough from
+    /// textbook keying to be worth a search of its own.
+    std::optional<SenderTiming> sender_timing(double guess, EvidenceByWidth& evidence) const;
     double longest_beacon_frames() const;
     bool tone_in(std::int64_t from, std::int64_t to) const;
     const BasebandFrame& at(std::int64_t frame) const {
@@ -77,6 +83,7 @@ private:
     std::optional<std::int64_t> recheck_at_; ///< where a line read before its gap was complete
                                              ///< is read again
     std::optional<double> locked_unit_;
+    KeyingTiming locked_timing_; ///< the sender's lengths while a speed is locked
     int misses_while_locked_ = 0;
     double wpm_ = 0.0;
     double signal_db_ = 0.0;

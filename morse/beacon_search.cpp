@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 
 namespace orvane::morse {
@@ -10,8 +11,29 @@ namespace {
 
 /// Grid positions per dot: fine enough that a character's start lands within 1/8 dot.
 constexpr int StepsPerUnit = 8;
-/// Grid steps each character gap may differ from three dots, absorbing speed error and jitter.
-constexpr int GapTolerance = 1;
+/// Grid steps each character gap may differ from the sender's own, at least and at most:
+/// textbook keying only needs room for speed error, a jittery fist several tenths of a dot.
+constexpr int LeastTolerance = 1;
+constexpr int MostTolerance = 6;
+/// Spread of a character's length in grid steps per unit of relative element spread (the
+/// root of the summed squared element lengths of a typical character is about four dots), and
+/// how many such spreads the tolerance covers.
+constexpr double CharacterSpreadSteps = 4.0 * StepsPerUnit;
+constexpr double ToleranceSpreads = 2.0;
+/// Spreads of an edge's place that its margin covers, and the widest margin, which keeps a
+/// core of every dot to score.
+constexpr double MarginSpreads = 0.5;
+constexpr int MostMargin = StepsPerUnit / 2 - 1;
+/// Cost of each grid step a character gap departs from the sender's beyond the first, in
+/// nats: a gap that needs moving is less likely than one that does not.
+constexpr double ShiftCost = 0.3;
+/// Log prior odds of a character that fits no pattern (a fade, a click, another signal)
+/// against one that does.
+constexpr double NoFitLogPrior = -4.0;
+/// Key-up a line needs before its first and after its last mark beyond the sender's own
+/// character gap, in dots: enough to tell a line from characters cut out of longer keying
+/// without asking for a full word gap, which many keyers shorten.
+constexpr double WordGapBeyondCharacterGap = 1.5;
 constexpr double Impossible = -std::numeric_limits<double>::infinity();
 
 double prefix_at(std::span<const double> prefix, double frame) {
@@ -25,31 +47,91 @@ double prefix_at(std::span<const double> prefix, double frame) {
     return prefix[whole] + frac * (prefix[whole + 1] - prefix[whole]);
 }
 
-constexpr int advance(int units) {
-    return (units + CharacterGapUnits) * StepsPerUnit;
+int steps(double dots) {
+    return std::max(1, static_cast<int>(std::lround(dots * StepsPerUnit)));
 }
-/// Grid steps before a start that the word gap ahead of a line reaches back.
-constexpr int LeadSteps = WordGapUnits * StepsPerUnit;
 /// Grid steps at each end of a word gap where the evidence still sees the marks beside it.
 constexpr int EdgeSteps = StepsPerUnit / 2;
+
+/// Steps either side of a key edge `dots` into a character that a sender of relative element
+/// spread `spread` may put it: the errors of the elements before it add up.
+int edge_margin(double spread, double dots) {
+    const double spread_steps = spread * std::sqrt(std::max(1.0, dots)) * StepsPerUnit;
+    return std::min(MostMargin, static_cast<int>(std::lround(MarginSpreads * spread_steps)));
+}
+
+double shift_cost(int shift) {
+    return ShiftCost * std::max(0, std::abs(shift) - 1);
+}
+
+/// to[g] = max(to[g], from[g] + scores[g]); the arrays never overlap, so it vectorises.
+void relax(const double* __restrict from, const double* __restrict scores, double* __restrict to,
+           int count) {
+    for (int g = 0; g < count; ++g) {
+        to[g] = std::max(to[g], from[g] + scores[g]);
+    }
+}
+
+/// to[g] = max(to[g], from[g] - cost), likewise.
+void relax(const double* __restrict from, double cost, double* __restrict to, int count) {
+    for (int g = 0; g < count; ++g) {
+        to[g] = std::max(to[g], from[g] - cost);
+    }
+}
 
 } // namespace
 
 BeaconSearch::BeaconSearch() {
-    for (int s = 0; s < SymbolCount; ++s) {
-        Keying& keying = keying_[static_cast<std::size_t>(s)];
-        int at = 0;
-        for (const char element : Alphabet[static_cast<std::size_t>(s)].pattern) {
-            const int length = element == '-' ? DashUnits : DotUnits;
-            keying.marks[static_cast<std::size_t>(keying.mark_count++)] = {at, length};
-            at += length + ElementGapUnits;
-        }
-        keying.units = at - ElementGapUnits;
-    }
     fixed_.fill(-1);
     for (std::size_t i = 0; i < BeaconPrefix.size(); ++i) {
         fixed_[i] = symbol_index(BeaconPrefix[i]);
     }
+}
+
+void BeaconSearch::set_timing(const KeyingTiming& timing) {
+    longest_ = 0;
+    for (int s = 0; s < SymbolCount; ++s) {
+        Keying& keying = keying_[static_cast<std::size_t>(s)];
+        keying.mark_count = 0;
+        // Edges are placed from the character's start in dots, so rounding errors do not add up.
+        double at = 0.0;
+        for (const char element : Alphabet[static_cast<std::size_t>(s)].pattern) {
+            const double length = element == '-' ? timing.dah : timing.dit;
+            const int from = static_cast<int>(std::lround(at * StepsPerUnit));
+            const int to = static_cast<int>(std::lround((at + length) * StepsPerUnit));
+            keying.margins[static_cast<std::size_t>(keying.mark_count)] = {
+                edge_margin(timing.spread, at), edge_margin(timing.spread, at + length)};
+            keying.marks[static_cast<std::size_t>(keying.mark_count++)] = {from,
+                                                                           std::max(from + 1, to)};
+            at += length + timing.element_gap;
+        }
+        // Every mark and element gap keeps a core of two steps to score.
+        for (int m = 0; m < keying.mark_count; ++m) {
+            auto& [from, to] = keying.marks[static_cast<std::size_t>(m)];
+            auto& [before, after] = keying.margins[static_cast<std::size_t>(m)];
+            const int room = std::max(0, (to - from - 2) / 2);
+            before = std::min(before, room);
+            after = std::min(after, room);
+            if (m + 1 < keying.mark_count) {
+                const int gap = keying.marks[static_cast<std::size_t>(m + 1)][0] - to;
+                after = std::min(after, std::max(0, (gap - 2) / 2));
+                auto& next_before = keying.margins[static_cast<std::size_t>(m + 1)][0];
+                next_before = std::min(next_before, std::max(0, (gap - 2) / 2));
+            }
+        }
+        keying.steps = keying.marks[static_cast<std::size_t>(keying.mark_count - 1)][1];
+        longest_ = std::max(longest_, keying.steps);
+    }
+    gap_steps_ = steps(timing.character_gap);
+    lead_steps_ = steps(timing.character_gap + WordGapBeyondCharacterGap);
+    after_steps_ = steps(WordGapBeyondCharacterGap);
+    tolerance_ = std::clamp(
+        static_cast<int>(std::lround(ToleranceSpreads * timing.spread * CharacterSpreadSteps)),
+        LeastTolerance, MostTolerance);
+}
+
+int BeaconSearch::advance(int symbol) const {
+    return keying_[static_cast<std::size_t>(symbol)].steps + gap_steps_;
 }
 
 bool BeaconSearch::allowed(int position, int symbol) const {
@@ -61,11 +143,11 @@ void BeaconSearch::sample_grid(const SearchRequest& request, int positions) {
     // Every key edge of a line lies a whole number of grid steps from its start, so the
     // evidence is sampled on the grid once and each character score is a few lookups.
     const double step = request.unit_frames / StepsPerUnit;
-    const int count = positions + LeadSteps + advance(LongestSymbolUnits) + 1;
+    const int count = positions + lead_steps_ + longest_ + gap_steps_ + MostTolerance + 1;
     llr_grid_.resize(static_cast<std::size_t>(count));
     outside_grid_.resize(static_cast<std::size_t>(count));
     for (int j = 0; j < count; ++j) {
-        const double t = request.start_first + (j - LeadSteps) * step;
+        const double t = request.start_first + (j - lead_steps_) * step;
         llr_grid_[static_cast<std::size_t>(j)] = prefix_at(request.llr_prefix, t);
         outside_grid_[static_cast<std::size_t>(j)] = prefix_at(request.outside_prefix, t);
     }
@@ -75,42 +157,43 @@ void BeaconSearch::score_symbols(const SearchRequest& request, int positions) {
     const double step = request.unit_frames / StepsPerUnit;
     const double frames = static_cast<double>(request.llr_prefix.size() - 1);
     symbol_scores_.assign(static_cast<std::size_t>(SymbolCount) * positions, Impossible);
-    const double* llr = llr_grid_.data() + LeadSteps;
-    const double* outside = outside_grid_.data() + LeadSteps;
+    const double* llr = llr_grid_.data() + lead_steps_;
+    const double* outside = outside_grid_.data() + lead_steps_;
     for (int s = 0; s < SymbolCount; ++s) {
         const Keying& keying = keying_[static_cast<std::size_t>(s)];
         double* row = &symbol_scores_[static_cast<std::size_t>(s) * positions];
         const int fitting = std::min(
             positions,
-            static_cast<int>((frames - keying.units * request.unit_frames - request.start_first) /
-                             step) +
-                1);
+            static_cast<int>((frames - keying.steps * step - request.start_first) / step) + 1);
         // A character owns its span up to the next character: there every frame is either
         // key-down as it says or key-up, and whatever evidence disagrees is lost.
-        const int span = advance(keying.units);
+        const int span = advance(s);
         for (int g = 0; g < fitting; ++g) {
             row[g] = outside[g] - outside[g + span];
         }
+        // The frames around each edge that the sender may place either way count for neither.
         for (int m = 0; m < keying.mark_count; ++m) {
-            const int from = keying.marks[static_cast<std::size_t>(m)][0] * StepsPerUnit;
-            const int to = from + keying.marks[static_cast<std::size_t>(m)][1] * StepsPerUnit;
+            const auto [from, to] = keying.marks[static_cast<std::size_t>(m)];
+            const auto [before, after] = keying.margins[static_cast<std::size_t>(m)];
             for (int g = 0; g < fitting; ++g) {
-                row[g] += llr[g + to] - llr[g + from];
+                row[g] += llr[g + to - after] - llr[g + from + before] +
+                          (outside[g + from + before] - outside[g + from - before]) +
+                          (outside[g + to + after] - outside[g + to - after]);
             }
         }
     }
 }
 
 void BeaconSearch::score_edges(int positions) {
-    const double* outside = outside_grid_.data() + LeadSteps;
-    const int after = (WordGapUnits - CharacterGapUnits) * StepsPerUnit;
+    const double* outside = outside_grid_.data() + lead_steps_;
+    const int after = after_steps_;
     lead_in_.resize(static_cast<std::size_t>(positions));
     lead_out_.resize(static_cast<std::size_t>(positions));
     for (int g = 0; g < positions; ++g) {
         // The word gaps leave out the edges next to key-down, where the evidence windows
         // still see the neighbouring marks.
         lead_in_[static_cast<std::size_t>(g)] =
-            outside[g - LeadSteps + EdgeSteps] - outside[g - EdgeSteps];
+            outside[g - lead_steps_ + EdgeSteps] - outside[g - EdgeSteps];
         lead_out_[static_cast<std::size_t>(g)] = outside[g] - outside[g + after - EdgeSteps];
     }
 }
@@ -122,11 +205,13 @@ SearchOutcome BeaconSearch::run(const SearchRequest& request, bool with_alternat
     if (step <= 0.0 || frames <= request.start_first) {
         return outcome;
     }
+    set_timing(request.timing);
+    outcome.timing = request.timing;
     const int fit = static_cast<int>((frames - request.start_first) / step) + 1;
     const int starts =
         std::min(fit, static_cast<int>((request.start_last - request.start_first) / step) + 1);
     // Room past the last fitting start for the gap after the last character.
-    grid_ = fit + advance(0) + GapTolerance + 1;
+    grid_ = fit + gap_steps_ + tolerance_ + 1;
     sample_grid(request, grid_);
     score_symbols(request, grid_);
     score_edges(grid_);
@@ -134,31 +219,15 @@ SearchOutcome BeaconSearch::run(const SearchRequest& request, bool with_alternat
     if (trace_back(outcome)) {
         outcome.start_frame = request.start_first + outcome.start_frame * step;
         outcome.end_frame = request.start_first + outcome.end_frame * step;
+        for (double& start : outcome.char_starts) {
+            start = request.start_first + start * step;
+        }
         if (with_alternatives) {
             fill_alternatives(outcome);
         }
     }
     return outcome;
 }
-
-namespace {
-
-/// to[g] = max(to[g], from[g] + scores[g]); the arrays never overlap, so it vectorises.
-void relax(const double* __restrict from, const double* __restrict scores, double* __restrict to,
-           int count) {
-    for (int g = 0; g < count; ++g) {
-        to[g] = std::max(to[g], from[g] + scores[g]);
-    }
-}
-
-/// to[g] = max(to[g], from[g]), likewise.
-void relax(const double* __restrict from, double* __restrict to, int count) {
-    for (int g = 0; g < count; ++g) {
-        to[g] = std::max(to[g], from[g]);
-    }
-}
-
-} // namespace
 
 void BeaconSearch::forward(int starts) {
     const auto levels = static_cast<std::size_t>(BeaconLength + 1);
@@ -185,7 +254,7 @@ void BeaconSearch::forward(int starts) {
             if (!allowed(i, s)) {
                 continue;
             }
-            const int shift = advance(keying_[static_cast<std::size_t>(s)].units);
+            const int shift = advance(s);
             to_lo = std::min(to_lo, lo + shift);
             to_hi = std::max(to_hi, std::min(grid_, hi + shift));
             const int last = std::min(hi, grid_ - shift);
@@ -194,18 +263,18 @@ void BeaconSearch::forward(int starts) {
                       to.data() + lo + shift, last - lo);
             }
         }
-        reach_[static_cast<std::size_t>(i + 1)] = {std::max(0, to_lo - GapTolerance),
-                                                   std::min(grid_, to_hi + GapTolerance)};
+        reach_[static_cast<std::size_t>(i + 1)] = {std::max(0, to_lo - tolerance_),
+                                                   std::min(grid_, to_hi + tolerance_)};
         if (i + 1 == BeaconLength) {
             break;
         }
         std::vector<double>& next = start_[static_cast<std::size_t>(i + 1)];
         const auto [next_lo, next_hi] = reach_[static_cast<std::size_t>(i + 1)];
-        for (int d = -GapTolerance; d <= GapTolerance; ++d) {
+        for (int d = -tolerance_; d <= tolerance_; ++d) {
             const int first = std::max(next_lo, d);
             const int last = std::min(next_hi, grid_ + d);
             if (last > first) {
-                relax(to.data() + first - d, next.data() + first, last - first);
+                relax(to.data() + first - d, shift_cost(d), next.data() + first, last - first);
             }
         }
     }
@@ -220,10 +289,11 @@ void BeaconSearch::forward(int starts) {
 int BeaconSearch::shift_into(int level, int position) const {
     const std::vector<double>& next = start_[static_cast<std::size_t>(level)];
     const std::vector<double>& to = nominal_[static_cast<std::size_t>(level)];
-    for (int d = -GapTolerance; d <= GapTolerance; ++d) {
+    for (int d = -tolerance_; d <= tolerance_; ++d) {
         const int source = position - d;
         if (source >= 0 && source < grid_ &&
-            to[static_cast<std::size_t>(source)] == next[static_cast<std::size_t>(position)]) {
+            to[static_cast<std::size_t>(source)] - shift_cost(d) ==
+                next[static_cast<std::size_t>(position)]) {
             return d;
         }
     }
@@ -236,7 +306,7 @@ int BeaconSearch::symbol_into(int level, int position) const {
         nominal_[static_cast<std::size_t>(level)][static_cast<std::size_t>(position)];
     const auto [lo, hi] = reach_[static_cast<std::size_t>(level - 1)];
     for (int s = 0; s < SymbolCount; ++s) {
-        const int g = position - advance(keying_[static_cast<std::size_t>(s)].units);
+        const int g = position - advance(s);
         if (allowed(level - 1, s) && g >= lo && g < hi &&
             from[static_cast<std::size_t>(g)] +
                     symbol_scores_[static_cast<std::size_t>(s) * static_cast<std::size_t>(grid_) +
@@ -266,7 +336,8 @@ bool BeaconSearch::trace_back(SearchOutcome& outcome) const {
             return false;
         }
         outcome.symbols[static_cast<std::size_t>(i - 1)] = symbol;
-        position -= advance(keying_[static_cast<std::size_t>(symbol)].units);
+        position -= advance(symbol);
+        outcome.char_starts[static_cast<std::size_t>(i - 1)] = position;
         if (i == BeaconLength) {
             last_start = position;
         }
@@ -276,8 +347,40 @@ bool BeaconSearch::trace_back(SearchOutcome& outcome) const {
     // In grid steps here; run() turns them into frames.
     outcome.start_frame = position;
     outcome.end_frame =
-        last_start + keying_[static_cast<std::size_t>(outcome.symbols.back())].units * StepsPerUnit;
+        last_start + keying_[static_cast<std::size_t>(outcome.symbols.back())].steps;
     return true;
+}
+
+double BeaconSearch::no_fit_at(int i, const std::vector<double>& after) const {
+    // The best continuation within reach of each start: a sliding maximum of `after` over
+    // the lengths a character may have, then the best start.
+    const int shortest = keying_[static_cast<std::size_t>(symbol_index('E'))].steps + gap_steps_;
+    const int longest = longest_ + gap_steps_;
+    const std::vector<double>& from = start_[static_cast<std::size_t>(i)];
+    const auto [lo, hi] = reach_[static_cast<std::size_t>(i)];
+    std::deque<int> window; // positions of `after`, their values falling
+    double best = Impossible;
+    int added = std::min(grid_, hi + longest);
+    for (int g = hi - 1; g >= lo; --g) {
+        while (added > g + shortest) {
+            --added;
+            if (added < grid_) {
+                while (!window.empty() && after[static_cast<std::size_t>(window.back())] <=
+                                              after[static_cast<std::size_t>(added)]) {
+                    window.pop_back();
+                }
+                window.push_back(added);
+            }
+        }
+        while (!window.empty() && window.front() > g + longest) {
+            window.pop_front();
+        }
+        if (!window.empty()) {
+            best = std::max(best, from[static_cast<std::size_t>(g)] +
+                                      after[static_cast<std::size_t>(window.front())]);
+        }
+    }
+    return best + NoFitLogPrior;
 }
 
 void BeaconSearch::fill_alternatives(SearchOutcome& outcome) {
@@ -296,17 +399,18 @@ void BeaconSearch::fill_alternatives(SearchOutcome& outcome) {
             if (i + 1 == BeaconLength) {
                 best = lead_out_[static_cast<std::size_t>(g)];
             } else {
-                for (int d = -GapTolerance; d <= GapTolerance; ++d) {
+                for (int d = -tolerance_; d <= tolerance_; ++d) {
                     const int target = g + d;
                     if (target >= 0 && target < grid_) {
-                        best = std::max(best, later[static_cast<std::size_t>(target)]);
+                        best =
+                            std::max(best, later[static_cast<std::size_t>(target)] - shift_cost(d));
                     }
                 }
             }
             after[static_cast<std::size_t>(g)] = best;
         }
         for (int s = 0; s < SymbolCount; ++s) {
-            const int shift = advance(keying_[static_cast<std::size_t>(s)].units);
+            const int shift = advance(s);
             const double* scores = &symbol_scores_[static_cast<std::size_t>(s) * grid];
             if (allowed(i, s)) {
                 for (int g = 0; g + shift < grid_; ++g) {
@@ -325,6 +429,7 @@ void BeaconSearch::fill_alternatives(SearchOutcome& outcome) {
             outcome.alternatives[static_cast<std::size_t>(i)][static_cast<std::size_t>(s)] =
                 best_any;
         }
+        outcome.no_fit[static_cast<std::size_t>(i)] = no_fit_at(i, after);
     }
 }
 

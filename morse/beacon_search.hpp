@@ -1,6 +1,7 @@
 #pragma once
 
 #include "morse/beacon_format.hpp"
+#include "morse/keying_timing.hpp"
 
 #include <array>
 #include <cstdint>
@@ -18,6 +19,7 @@ struct SearchRequest {
     double unit_frames = 0.0; ///< dot length
     double start_first = 0.0; ///< earliest frame for the first key-down
     double start_last = 0.0;  ///< latest frame for the first key-down
+    KeyingTiming timing;      ///< the sender's lengths, in dots of `unit_frames`
 };
 
 /// The best beacon in the stretch, with the evidence for every alternative character.
@@ -30,16 +32,22 @@ struct SearchOutcome {
     /// keying of unknown text; below 0 when the line is cut out of longer keying.
     double gap_score = 0.0;
     std::array<int, BeaconLength> symbols{};
+    KeyingTiming timing;                            ///< the lengths the line was read with
+    std::array<double, BeaconLength> char_starts{}; ///< first key-down of each character
     /// Best score of any line that has symbol s at position i, with the other positions free
     /// except the fixed prefix; filled when asked for.
     std::array<std::array<double, SymbolCount>, BeaconLength> alternatives{};
+    /// Best score of any line whose character i is no character at all: key-down and key-up
+    /// as in unknown keying, of any length a character may have, at its prior odds.
+    std::array<double, BeaconLength> no_fit{};
 };
 
 /// Finds the beacon line that best explains the evidence: "T1" and eight characters, each keyed
-/// in standard timing, each character gap allowed to stretch or shrink by a fraction of a dot,
-/// with a word gap before and after. Outside the beacon each frame may be key-down or key-up as
-/// in keying of unknown text, so that neighbouring beacons do not pull a candidate line their
-/// way, while a line that explains its frames better than unknown text gains by it.
+/// with the sender's own lengths, each character gap allowed to stretch or shrink as far as the
+/// sender's spread asks, with key-up a little longer than a character gap before and after. Outside
+/// the beacon each frame may be key-down or key-up as in keying of unknown text, so that
+/// neighbouring beacons do not pull a candidate line their way, while a line that explains its
+/// frames better than unknown text gains by it.
 class BeaconSearch {
 public:
     BeaconSearch();
@@ -50,11 +58,17 @@ public:
 
 private:
     struct Keying {
-        std::array<std::array<int, 2>, 5> marks{}; ///< start and length of each key-down, in dots
+        std::array<std::array<int, 2>, 5> marks{}; ///< start and end of each key-down, in steps
+        /// Steps either side of each start and end that the sender's spread leaves uncertain.
+        std::array<std::array<int, 2>, 5> margins{};
         int mark_count = 0;
-        int units = 0;
+        int steps = 0; ///< first key-down to last key-up
     };
 
+    /// Lays out every character's marks on the grid for `timing`.
+    void set_timing(const KeyingTiming& timing);
+    /// Grid steps from the start of `symbol` to the nominal start of the next character.
+    int advance(int symbol) const;
     void sample_grid(const SearchRequest& request, int positions);
     void score_symbols(const SearchRequest& request, int positions);
     void score_edges(int positions);
@@ -65,6 +79,9 @@ private:
     /// Symbol of character `level - 1` that gave the best score at `position`, -1 for none.
     int symbol_into(int level, int position) const;
     void fill_alternatives(SearchOutcome& outcome);
+    /// SearchOutcome::no_fit of character `i`, given the best continuation `after` of a
+    /// character gap ending at each position.
+    double no_fit_at(int i, const std::vector<double>& after) const;
     bool allowed(int position, int symbol) const;
 
     std::array<Keying, SymbolCount> keying_{};
@@ -80,6 +97,11 @@ private:
     std::vector<std::vector<double>> rest_;    ///< best score of the characters from there on
     std::vector<std::pair<int, int>> reach_;   ///< grid positions a level can reach, [first, last)
     int grid_ = 0;
+    int longest_ = 0;     ///< steps of the longest character
+    int gap_steps_ = 0;   ///< the sender's character gap
+    int lead_steps_ = 0;  ///< key-up a line needs before its first mark
+    int after_steps_ = 0; ///< key-up a line needs after its last character gap
+    int tolerance_ = 1;   ///< steps each character gap may move
 };
 
 } // namespace orvane::morse

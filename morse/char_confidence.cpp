@@ -10,8 +10,10 @@ std::array<CharGuess, BeaconLength> char_guesses(const SearchOutcome& outcome) {
     for (std::size_t i = 0; i < guesses.size(); ++i) {
         const auto& scores = outcome.alternatives[i];
         const int chosen = outcome.symbols[i];
-        const double top = *std::max_element(scores.begin(), scores.end());
-        double total = 0.0;
+        const double no_fit = outcome.no_fit[i];
+        const double top = std::max(*std::max_element(scores.begin(), scores.end()), no_fit);
+        // The chosen character against every other and against none fitting at all.
+        double total = std::isfinite(no_fit) ? std::exp(no_fit - top) : 0.0;
         int runner_up = chosen == 0 ? 1 : 0;
         for (int s = 0; s < SymbolCount; ++s) {
             const double score = scores[static_cast<std::size_t>(s)];
@@ -27,6 +29,7 @@ std::array<CharGuess, BeaconLength> char_guesses(const SearchOutcome& outcome) {
         guess.confidence =
             total > 0.0 && std::isfinite(chosen_score) ? std::exp(chosen_score - top) / total : 0.0;
         guess.uncertain = guess.confidence < UncertainBelow;
+        guess.no_fit = total > 0.0 && std::isfinite(no_fit) ? std::exp(no_fit - top) / total : 0.0;
     }
     return guesses;
 }

@@ -13,6 +13,7 @@ struct CharGuess {
     char next_best = '?';    ///< runner-up, worth a look when `uncertain`
     double confidence = 0.0; ///< probability of `best` given the audio, 0..1
     bool uncertain = false;  ///< `confidence` is below the level at which copy is trusted
+    double no_fit = 0.0;     ///< probability that the stretch holds no character at all
 };
 
 /// One beacon heard in the audio.

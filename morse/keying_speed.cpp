@@ -1,5 +1,6 @@
 #include "morse/keying_speed.hpp"
 
+#include "morse/keying_runs.hpp"
 #include "morse/soft_envelope.hpp"
 
 #include <array>
@@ -12,9 +13,6 @@ namespace {
 
 /// Fewer runs than this, a beacon's prefix alone, do not tell a speed.
 constexpr int MinimumRuns = 12;
-/// Half-width of the hysteresis around the midpoint between noise and key-down amplitude, as a
-/// share of their difference, so that noise on a key-down does not split it.
-constexpr double Hysteresis = 0.15;
 /// Relative spread of a run's length around a whole number of dots that still counts as a fit.
 constexpr double FitSpread = 0.22;
 /// Ratio between neighbouring candidate dot lengths.
@@ -23,44 +21,11 @@ constexpr double CandidateStep = 1.01;
 constexpr double BandRatio = 1.25;
 constexpr double BandWindowShare = 0.6;
 
-struct Run {
-    double frames;
-    bool key_down;
-};
-
-/// Splits the energy into key-down and key-up runs with a hysteresis around the midpoint.
-std::vector<Run> keying_runs(std::span<const float> energy, double mark_snr) {
-    const double noise_amplitude = 1.0;
-    const double mark_amplitude = std::sqrt(1.0 + mark_snr);
-    const double middle = 0.5 * (noise_amplitude + mark_amplitude);
-    const double spread = Hysteresis * (mark_amplitude - noise_amplitude);
-    const double rise = (middle + spread) * (middle + spread);
-    const double fall = (middle - spread) * (middle - spread);
-    std::vector<Run> runs;
-    bool down = false;
-    std::size_t run_start = 0;
-    for (std::size_t k = 0; k < energy.size(); ++k) {
-        const bool next = down ? energy[k] > fall : energy[k] > rise;
-        if (next != down) {
-            if (k > run_start) {
-                runs.push_back({static_cast<double>(k - run_start), down});
-            }
-            run_start = k;
-            down = next;
-        }
-    }
-    // The first and last runs are cut by the region edges, so their lengths say nothing.
-    if (runs.size() > 2) {
-        runs.erase(runs.begin());
-    }
-    return runs;
-}
-
-double fit(const std::vector<Run>& runs, double unit) {
+double fit(const std::vector<KeyRun>& runs, double unit) {
     static constexpr std::array<double, 2> MarkMultiples{1.0, 3.0};
     static constexpr std::array<double, 3> SpaceMultiples{1.0, 3.0, 7.0};
     double score = 0.0;
-    for (const Run& run : runs) {
+    for (const KeyRun& run : runs) {
         double best = 0.0;
         const auto consider = [&](double multiple) {
             const double misfit = std::log(run.frames / (multiple * unit)) / FitSpread;
@@ -97,12 +62,12 @@ std::optional<double> estimate_unit_frames(std::span<const std::complex<float>> 
         if (mark_snr <= 0.0) {
             continue;
         }
-        const std::vector<Run> runs = keying_runs(energy, mark_snr);
+        const std::vector<KeyRun> runs = keying_runs(energy, mark_snr);
         if (runs.size() < MinimumRuns) {
             continue;
         }
         double total = 0.0;
-        for (const Run& run : runs) {
+        for (const KeyRun& run : runs) {
             total += std::sqrt(run.frames);
         }
         for (double unit = band; unit <= band * BandRatio; unit *= CandidateStep) {

@@ -12,6 +12,8 @@ namespace {
 /// Gate: confidence the fixed prefix needs at each position, and the mean the payload needs.
 constexpr double PrefixConfidence = 0.5;
 constexpr double PayloadConfidence = 0.7;
+/// Probability of fitting no character above which a line is not taken as a beacon.
+constexpr double NoFitGate = 0.5;
 
 } // namespace
 
@@ -55,7 +57,13 @@ std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base,
                               heard.chars[1].confidence >= PrefixConfidence;
     // A line cut out of longer keying has key-down in what should be its word gaps.
     const bool stands_alone = reading.outcome.gap_score > 0.0;
-    if (!prefix_heard || payload < PayloadConfidence || !stands_alone) {
+    // A character that fits no pattern is where a line of other keying was joined across a
+    // gap; a beacon faded there is reported once the level shows keying again around it.
+    int unfit = 0;
+    for (const CharGuess& guess : heard.chars) {
+        unfit += guess.no_fit > NoFitGate ? 1 : 0;
+    }
+    if (!prefix_heard || payload < PayloadConfidence || !stands_alone || unfit > 0) {
         return std::nullopt;
     }
     return reading;

@@ -94,6 +94,23 @@ double log_bessel_i0(double x) {
     return ax - 0.5 * std::log(ax) + std::log(poly);
 }
 
+namespace {
+
+double log_add_exp(double a, double b) {
+    return std::max(a, b) + std::log1p(std::exp(-std::abs(a - b)));
+}
+
+/// The ratio of one window when a share OutlierShare of windows looks like the other state
+/// (a fade, a click, a neighbour's mark, an edge the timing placed a little off), so that no
+/// single window can outweigh a whole character.
+double robust_llr(double llr) {
+    const double keep = std::log(1.0 - OutlierShare);
+    const double stray = std::log(OutlierShare);
+    return log_add_exp(keep + llr, stray) - log_add_exp(keep, stray + llr);
+}
+
+} // namespace
+
 LlrPrefix mark_llr_prefix(std::span<const float> energy, std::span<const float> mark_snr,
                           int width) {
     LlrPrefix prefix;
@@ -103,7 +120,7 @@ LlrPrefix mark_llr_prefix(std::span<const float> energy, std::span<const float> 
     for (std::size_t k = 0; k < energy.size(); ++k) {
         const double lambda = mark_snr[k];
         // Rician key-down against exponential key-up, for one window's normalised energy.
-        const double llr = -lambda + log_bessel_i0(2.0 * std::sqrt(lambda * energy[k]));
+        const double llr = robust_llr(-lambda + log_bessel_i0(2.0 * std::sqrt(lambda * energy[k])));
         prefix.llr[k + 1] = prefix.llr[k] + scale * llr;
         // log(1 - p + p e^x) for the whole window, kept finite for large x.
         const double mixed =

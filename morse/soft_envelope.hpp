@@ -40,6 +40,8 @@ struct LlrPrefix {
 /// Share of key-down time in keying of random letters and digits, for frames that no
 /// candidate line explains.
 inline constexpr double KeyDownShare = 0.5;
+/// Share of windows taken to look like the other key state whatever the level says.
+inline constexpr double OutlierShare = 0.01;
 LlrPrefix mark_llr_prefix(std::span<const float> energy, std::span<const float> mark_snr,
                           int width);
 

@@ -48,11 +48,11 @@ void follow_level(Evidence& evidence, const SearchOutcome& outcome, double unit)
     std::vector<double> count(n + 1, 0.0);
     std::vector<double> excess(n, 0.0);
     std::vector<double> marked(n, 0.0);
-    double t = outcome.start_frame;
     for (std::size_t i = 0; i < outcome.symbols.size(); ++i) {
         const auto& pattern = Alphabet[static_cast<std::size_t>(outcome.symbols[i])].pattern;
+        double t = outcome.char_starts[i];
         for (const char element : pattern) {
-            const double length = (element == '-' ? DashUnits : DotUnits) * unit;
+            const double length = (element == '-' ? outcome.timing.dah : outcome.timing.dit) * unit;
             const auto from = static_cast<std::size_t>(std::clamp(t + 0.25 * unit, 0.0, double(n)));
             const auto to =
                 static_cast<std::size_t>(std::clamp(t + length - 0.25 * unit, 0.0, double(n)));
@@ -60,9 +60,8 @@ void follow_level(Evidence& evidence, const SearchOutcome& outcome, double unit)
                 excess[k] = evidence.energy[k] - 1.0;
                 marked[k] = 1.0;
             }
-            t += length + ElementGapUnits * unit;
+            t += length + outcome.timing.element_gap * unit;
         }
-        t += (CharacterGapUnits - ElementGapUnits) * unit;
     }
     for (std::size_t k = 0; k < n; ++k) {
         sum[k + 1] = sum[k] + excess[k];

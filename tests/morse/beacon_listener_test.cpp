@@ -146,7 +146,7 @@ TEST(BeaconListener, FindsBeaconsBetweenLongSilences) {
 
 TEST(BeaconListener, FlagsTheCharactersItGetsWrong) {
     orvane::cwgen::Recipe recipe;
-    recipe.snr_db = -11.0;
+    recipe.snr_db = -12.0;
     const orvane::cwgen::Recording recording =
         orvane::cwgen::render(orvane::cwgen::random_lines(12, 4), recipe);
 

@@ -1,0 +1,178 @@
+#include "morse/keying_timing.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace orvane::morse {
+
+namespace {
+
+/// Runs of each kind needed before its length is trusted: a beacon holds well over this many.
+constexpr std::size_t MinimumPerLength = 4;
+/// Runs shorter than this share of a dot are noise spikes, not keying.
+constexpr double ShortestRun = 0.3;
+/// Key-up longer than this many dots is silence between transmissions.
+constexpr double LongestGap = 12.0;
+/// Rounds of classifying runs by the lengths found so far; two settle weighted keying.
+constexpr int Rounds = 2;
+/// Dah lengths, in dits, of anything keyed as Morse; other ratios are noise split into runs.
+constexpr double ShortestDah = 1.8;
+constexpr double LongestDah = 6.0;
+/// Median absolute deviation to standard deviation for a normal spread.
+constexpr double MadToSigma = 1.4826;
+/// Departures from textbook lengths, in dots, that are worth a search of their own; smaller
+/// ones are within what the search's tolerance absorbs anyway.
+constexpr double MarkDeparture = 0.2;
+constexpr double DahDeparture = 0.35;
+constexpr double GapDeparture = 0.4;
+
+/// The split between short and long values that best separates them on a log scale (the
+/// largest variance between the two groups).
+double split_in_two(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    std::vector<double> logs(values.size());
+    double total = 0.0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        logs[i] = std::log(values[i]);
+        total += logs[i];
+    }
+    double best = -1.0;
+    double split = values.back();
+    double below = 0.0;
+    const auto n = static_cast<double>(values.size());
+    for (std::size_t i = 1; i < values.size(); ++i) {
+        below += logs[i - 1];
+        const auto k = static_cast<double>(i);
+        const double difference = below / k - (total - below) / (n - k);
+        const double between = k * (n - k) * difference * difference;
+        if (between > best) {
+            best = between;
+            split = std::sqrt(values[i - 1] * values[i]);
+        }
+    }
+    return split;
+}
+
+double median(std::vector<double> values) {
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+} // namespace
+
+double KeyingTiming::pattern_length(std::string_view pattern) const {
+    double length = 0.0;
+    for (const char element : pattern) {
+        length += (element == '-' ? dah : dit) + element_gap;
+    }
+    return length - element_gap;
+}
+
+std::optional<SenderTiming> estimate_sender_timing(std::span<const KeyRun> runs) {
+    // Marks fall in two lengths whatever the speed and weighting; the key-ups are first taken
+    // as long as the marks, then each length is refined from the runs closest to it.
+    std::vector<double> marks;
+    for (const KeyRun& run : runs) {
+        if (run.key_down) {
+            marks.push_back(run.frames);
+        }
+    }
+    if (marks.size() < 2 * MinimumPerLength) {
+        return std::nullopt;
+    }
+    const double first_split = split_in_two(marks);
+    std::vector<double> dits, dahs, element_gaps, character_gaps, word_gaps;
+    for (const double mark : marks) {
+        (mark < first_split ? dits : dahs).push_back(mark);
+    }
+    double dit = dits.size() >= MinimumPerLength ? median(dits) : 0.0;
+    double dah = dahs.size() >= MinimumPerLength ? median(dahs) : 0.0;
+    if (dah < ShortestDah * dit || dah > LongestDah * dit) {
+        return std::nullopt;
+    }
+    // Key-ups shorter than two dahs are element or character gaps, split likewise.
+    std::vector<double> short_gaps;
+    for (const KeyRun& run : runs) {
+        if (!run.key_down && run.frames >= ShortestRun * dit && run.frames < 2.0 * dah) {
+            short_gaps.push_back(run.frames);
+        }
+    }
+    if (short_gaps.size() < 2 * MinimumPerLength) {
+        return std::nullopt;
+    }
+    const double gap_split = split_in_two(short_gaps);
+    for (const double gap : short_gaps) {
+        (gap < gap_split ? element_gaps : character_gaps).push_back(gap);
+    }
+    if (element_gaps.size() < MinimumPerLength || character_gaps.size() < MinimumPerLength) {
+        return std::nullopt;
+    }
+    double element_gap = median(element_gaps);
+    double character_gap = median(character_gaps);
+    double word_gap = WordGapUnits / CharacterGapUnits * character_gap;
+    for (int round = 0; round < Rounds; ++round) {
+        dits.clear();
+        dahs.clear();
+        element_gaps.clear();
+        character_gaps.clear();
+        word_gaps.clear();
+        const double unit = 0.5 * (dit + element_gap);
+        // Each run goes to the nearer length on a log scale.
+        const double mark_split = std::sqrt(dit * dah);
+        const double short_split = std::sqrt(element_gap * character_gap);
+        const double long_split = std::sqrt(character_gap * word_gap);
+        for (const KeyRun& run : runs) {
+            if (run.frames < ShortestRun * unit || run.frames > LongestGap * unit) {
+                continue;
+            }
+            if (run.key_down) {
+                (run.frames < mark_split ? dits : dahs).push_back(run.frames);
+            } else if (run.frames < short_split) {
+                element_gaps.push_back(run.frames);
+            } else {
+                (run.frames < long_split ? character_gaps : word_gaps).push_back(run.frames);
+            }
+        }
+        if (dits.size() < MinimumPerLength || dahs.size() < MinimumPerLength ||
+            element_gaps.size() < MinimumPerLength || character_gaps.size() < MinimumPerLength) {
+            return std::nullopt;
+        }
+        dit = median(dits);
+        dah = median(dahs);
+        element_gap = median(element_gaps);
+        character_gap = median(character_gaps);
+        const double unit_now = 0.5 * (dit + element_gap);
+        word_gap = word_gaps.empty() ? WordGapUnits * unit_now : median(word_gaps);
+    }
+    std::vector<double> deviations;
+    const auto add = [&](const std::vector<double>& values, double centre) {
+        for (const double value : values) {
+            deviations.push_back(std::abs(std::log(value / centre)));
+        }
+    };
+    add(dits, dit);
+    add(dahs, dah);
+    add(element_gaps, element_gap);
+    add(character_gaps, character_gap);
+
+    SenderTiming sender;
+    sender.unit_frames = 0.5 * (dit + element_gap);
+    const double unit = sender.unit_frames;
+    sender.timing.dit = dit / unit;
+    sender.timing.dah = dah / unit;
+    sender.timing.element_gap = element_gap / unit;
+    sender.timing.character_gap = character_gap / unit;
+    sender.timing.word_gap = word_gap / unit;
+    sender.timing.spread = MadToSigma * median(deviations);
+    return sender;
+}
+
+bool differs_from_textbook(const KeyingTiming& timing) {
+    return std::abs(timing.dit - DotUnits) > MarkDeparture ||
+           std::abs(timing.dah - DashUnits) > DahDeparture ||
+           std::abs(timing.character_gap - CharacterGapUnits) > GapDeparture;
+}
+
+} // namespace orvane::morse

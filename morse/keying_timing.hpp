@@ -1,0 +1,40 @@
+#pragma once
+
+#include "morse/keying_runs.hpp"
+#include "morse/morse_alphabet.hpp"
+
+#include <optional>
+#include <span>
+
+namespace orvane::morse {
+
+/// How one sender keys: each length in dots, where a dot and the key-up after it make two
+/// dots together (so that weighting, which trades key-up for key-down, keeps the speed).
+struct KeyingTiming {
+    double dit = DotUnits;
+    double dah = DashUnits;
+    double element_gap = ElementGapUnits;
+    double character_gap = CharacterGapUnits;
+    double word_gap = WordGapUnits;
+    double spread = 0.0; ///< relative spread of a single mark or key-up around its length
+
+    /// Length of `pattern` from its first key-down to its last key-up, in dots.
+    double pattern_length(std::string_view pattern) const;
+};
+
+/// A sender's speed and timing as found in the keying.
+struct SenderTiming {
+    double unit_frames = 0.0;
+    KeyingTiming timing;
+};
+
+/// Estimates dit, dah, element gap, character gap and word gap separately (and their spread)
+/// from the key-down and key-up runs of a stretch, whatever the speed; empty when the runs are
+/// too few to tell each length.
+std::optional<SenderTiming> estimate_sender_timing(std::span<const KeyRun> runs);
+
+/// Whether `timing` is far enough from textbook keying that searching with it may tell more
+/// than searching with textbook lengths.
+bool differs_from_textbook(const KeyingTiming& timing);
+
+} // namespace orvane::morse

@@ -1,0 +1,90 @@
+#include "morse/keying_runs.hpp"
+#include "morse/keying_timing.hpp"
+#include "tests/morse/support/cw_generator.hpp"
+#include "tests/morse/support/recording_listener.hpp"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct FistCase {
+    const char* name;
+    orvane::cwgen::Keying keying;
+};
+
+orvane::cwgen::Keying fist(double dah, double weighting, double word_gap, double jitter) {
+    orvane::cwgen::Keying keying;
+    keying.dah_units = dah;
+    keying.weighting = weighting;
+    keying.word_gap_units = word_gap;
+    keying.jitter = jitter;
+    return keying;
+}
+
+class SendersOwnTiming : public testing::TestWithParam<FistCase> {};
+
+// A real keyer is rarely textbook: every line must still be read, at the sender's true speed.
+TEST_P(SendersOwnTiming, DecodesEveryLineAtTheTrueSpeed) {
+    orvane::cwgen::Recipe recipe;
+    recipe.snr_db = 6.0;
+    recipe.keying = GetParam().keying;
+    recipe.seed = 23;
+    const std::vector<std::string> sent = orvane::cwgen::random_lines(4, 31);
+
+    const std::vector<orvane::morse::HeardBeacon> heard =
+        orvane::cwgen::listen(orvane::cwgen::render(sent, recipe));
+
+    ASSERT_EQ(orvane::cwgen::lines_of(heard), sent);
+    for (const orvane::morse::HeardBeacon& beacon : heard) {
+        EXPECT_NEAR(beacon.wpm, recipe.wpm, 0.05 * recipe.wpm) << beacon.line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fists, SendersOwnTiming,
+                         testing::Values(FistCase{"LightDah2_5", fist(2.5, 50, 7, 0)},
+                                         FistCase{"HeavyDah4_0", fist(4.0, 50, 7, 0)},
+                                         FistCase{"Weighting30", fist(3.0, 30, 7, 0)},
+                                         FistCase{"Weighting70", fist(3.0, 70, 7, 0)},
+                                         FistCase{"ShortWordGap5", fist(3.0, 50, 5, 0)},
+                                         FistCase{"LongWordGap10", fist(3.0, 50, 10, 0)},
+                                         FistCase{"Jitter10Percent", fist(3.0, 50, 7, 0.10)}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+std::vector<orvane::morse::KeyRun> runs_of(const std::vector<double>& lengths) {
+    std::vector<orvane::morse::KeyRun> runs;
+    bool down = true;
+    for (const double length : lengths) {
+        runs.push_back({length, down});
+        down = !down;
+    }
+    return runs;
+}
+
+TEST(SenderTiming, TellsEachLengthApartUnderWeighting) {
+    // Weighting 30 at 24 frames a dot: marks 0.4 dot shorter, key-ups as much longer.
+    std::vector<double> lengths;
+    for (int i = 0; i < 6; ++i) {
+        lengths.insert(lengths.end(), {14.4, 33.6, 62.4, 81.6, 14.4, 33.6, 14.4, 177.6});
+    }
+    const auto sender = orvane::morse::estimate_sender_timing(runs_of(lengths));
+
+    ASSERT_TRUE(sender.has_value());
+    EXPECT_NEAR(sender->unit_frames, 24.0, 0.5);
+    EXPECT_NEAR(sender->timing.dit, 0.6, 0.05);
+    EXPECT_NEAR(sender->timing.dah, 2.6, 0.1);
+    EXPECT_NEAR(sender->timing.element_gap, 1.4, 0.05);
+    EXPECT_NEAR(sender->timing.character_gap, 3.4, 0.1);
+    EXPECT_NEAR(sender->timing.word_gap, 7.4, 0.2);
+    EXPECT_TRUE(orvane::morse::differs_from_textbook(sender->timing));
+}
+
+TEST(SenderTiming, GivesNothingForRunsThatAreNoMorse) {
+    // Key-downs of one length only, as noise spikes or a carrier switched on and off.
+    const std::vector<double> lengths(40, 10.0);
+
+    EXPECT_FALSE(orvane::morse::estimate_sender_timing(runs_of(lengths)).has_value());
+}
+
+} // namespace
