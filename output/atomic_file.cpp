@@ -1,37 +1,224 @@
 #include "output/atomic_file.hpp"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvane::output {
 
-WriteResult write_file_atomically(const QString& path, const QByteArray& bytes) {
-    WriteResult result;
-    result.path = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        result.reason = file.errorString();
-        return result;
+namespace {
+
+QString system_reason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString native_absolute(const QString& path) {
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+QByteArray encoded(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+/// Why a name that something holds may not be replaced, or nothing when it is a plain file.
+std::optional<QString> not_plain_file(const struct stat& info) {
+    if (S_ISLNK(info.st_mode)) {
+        return QStringLiteral("It is a symbolic link; only a plain file of this name is replaced, "
+                              "and a link is never followed. Remove or rename the link.");
     }
-    // Unbuffered, with the rest written again after a short write, so that a full disk shows
-    // as the system's own error here: through a write buffer, QSaveFile::commit() would not
-    // notice the failed last write and would put a truncated file in place.
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
-        if (count <= 0) {
-            result.reason = file.errorString();
+    if (S_ISDIR(info.st_mode)) {
+        return QStringLiteral("It is a folder.");
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return QStringLiteral("It is a device, pipe or socket, not a plain file; it is left as "
+                              "it is.");
+    }
+    return std::nullopt;
+}
+
+/// A hidden file beside the target that becomes the target once complete, removed otherwise.
+class TempFile {
+public:
+    TempFile(const QString& folder, const QString& name) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QString suffix =
+                QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFULL, 36);
+            path_ =
+                encoded(QDir(folder).filePath(QLatin1Char('.') + name + QLatin1Char('.') + suffix));
+            descriptor_ = ::open(path_.constData(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+            if (descriptor_ >= 0 || errno != EEXIST) {
+                break;
+            }
+        }
+        if (descriptor_ < 0) {
+            error_ = errno;
+            path_.clear();
+        }
+    }
+    ~TempFile() {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+        }
+        if (!path_.isEmpty()) {
+            ::unlink(path_.constData());
+        }
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    /// 0 when the file is open, else the system's error.
+    int error() const { return error_; }
+    const QByteArray& path() const { return path_; }
+
+    /// Writes all of `bytes`, puts them on disk and closes the file; false with `error()` set.
+    bool write_all(const QByteArray& bytes, const struct stat* keep_mode_of) {
+        if (keep_mode_of != nullptr && ::fchmod(descriptor_, keep_mode_of->st_mode & 07777) != 0) {
+            return fail();
+        }
+        qsizetype written = 0;
+        while (written < bytes.size()) {
+            const ssize_t count = ::write(descriptor_, bytes.constData() + written,
+                                          static_cast<std::size_t>(bytes.size() - written));
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            if (count <= 0) {
+                return fail();
+            }
+            written += count;
+        }
+        if (::fsync(descriptor_) != 0) {
+            return fail();
+        }
+        const int closed = ::close(descriptor_);
+        descriptor_ = -1;
+        return closed == 0 || fail();
+    }
+
+    /// The file is now the target: nothing to remove any more.
+    void release() { path_.clear(); }
+
+private:
+    bool fail() {
+        error_ = errno;
+        return false;
+    }
+
+    QByteArray path_;
+    int descriptor_ = -1;
+    int error_ = 0;
+};
+
+WriteResult failure(const QString& path, QString reason) {
+    WriteResult result;
+    result.path = native_absolute(path);
+    result.reason = std::move(reason);
+    return result;
+}
+
+/// Claims `target` for the finished `temp` without replacing anything; false with errno set.
+bool link_without_replacing(const QByteArray& temp, const QByteArray& target) {
+    if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0) {
+        return true;
+    }
+    // File systems without the no-replace rename still refuse to link over an existing name.
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+    return ::link(temp.constData(), target.constData()) == 0;
+}
+
+} // namespace
+
+QString write_failure_reason(int error, const QString& path) {
+    if (error == EROFS) {
+        return QStringLiteral("The folder %1 is on a read-only file system (%2).")
+            .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()), system_reason(error));
+    }
+    return system_reason(error);
+}
+
+WriteResult write_file_atomically(const QString& path, const QByteArray& bytes) {
+    const QByteArray target = encoded(path);
+    struct stat existing {};
+    const bool exists = ::lstat(target.constData(), &existing) == 0;
+    if (!exists && errno != ENOENT) {
+        return failure(path, write_failure_reason(errno, path));
+    }
+    if (exists) {
+        if (const auto refusal = not_plain_file(existing)) {
+            return failure(path, *refusal);
+        }
+        // A file its owner made read-only stays as it is, though the folder would let it go.
+        if (::access(target.constData(), W_OK) != 0) {
+            return failure(
+                path,
+                errno == EROFS
+                    ? write_failure_reason(errno, path)
+                    : QStringLiteral("The file is read-only (%1).").arg(system_reason(errno)));
+        }
+    }
+    const QFileInfo info(path);
+    TempFile temp(info.absolutePath(), info.fileName());
+    if (temp.error() != 0) {
+        return failure(path, write_failure_reason(temp.error(), path));
+    }
+    if (!temp.write_all(bytes, exists ? &existing : nullptr)) {
+        return failure(path, write_failure_reason(temp.error(), path));
+    }
+    // Checked again just before: rename replaces a link put there meanwhile, never its target.
+    struct stat now {};
+    if (::lstat(target.constData(), &now) == 0) {
+        if (const auto refusal = not_plain_file(now)) {
+            return failure(path, *refusal);
+        }
+    }
+    if (::rename(temp.path().constData(), target.constData()) != 0) {
+        return failure(path, write_failure_reason(errno, path));
+    }
+    temp.release();
+    WriteResult result;
+    result.ok = true;
+    result.path = native_absolute(path);
+    return result;
+}
+
+WriteResult write_new_file_atomically(const std::function<QString(int)>& candidate, int count,
+                                      const QByteArray& bytes) {
+    const QString first = candidate(1);
+    const QFileInfo info(first);
+    TempFile temp(info.absolutePath(), info.fileName());
+    if (temp.error() != 0) {
+        return failure(first, write_failure_reason(temp.error(), first));
+    }
+    if (!temp.write_all(bytes, nullptr)) {
+        return failure(first, write_failure_reason(temp.error(), first));
+    }
+    for (int n = 1; n <= count; ++n) {
+        const QString name = candidate(n);
+        if (link_without_replacing(temp.path(), encoded(name))) {
+            ::unlink(temp.path().constData()); // left by the link fallback only
+            temp.release();
+            WriteResult result;
+            result.ok = true;
+            result.path = native_absolute(name);
             return result;
         }
-        written += count;
+        if (errno != EEXIST) {
+            return failure(name, write_failure_reason(errno, name));
+        }
     }
-    if (!file.commit()) {
-        result.reason = file.errorString();
-        return result;
-    }
-    result.ok = true;
-    return result;
+    return failure(first, QStringLiteral("Every file name for this day is taken"));
 }
 
 } // namespace orvane::output

@@ -15,24 +15,15 @@ const QString PngSuffix = QStringLiteral(".png");
 /// More captures of one day than anybody makes; a bound so that the search always ends.
 constexpr int MaxCapturesPerName = 100000;
 
-bool is_taken(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
 } // namespace
 
 QString screenshot_name(const QDate& day) {
     return day.toString(u"ddMMyyyy");
 }
 
-QString capture_path(const QString& ImagePath, const QString& ScreenshotName) {
+QString capture_path(const QString& ImagePath, const QString& ScreenshotName, int n) {
     const QString base = ImagePath + CaptureNamePrefix + ScreenshotName;
-    QString path = base + PngSuffix;
-    for (int n = 2; is_taken(path) && n <= MaxCapturesPerName; ++n) {
-        path = base + QLatin1Char('_') + QString::number(n) + PngSuffix;
-    }
-    return path;
+    return n <= 1 ? base + PngSuffix : base + QLatin1Char('_') + QString::number(n) + PngSuffix;
 }
 
 CaptureResult save_capture(const QImage& client_area, const QString& ImagePath,
@@ -40,19 +31,16 @@ CaptureResult save_capture(const QImage& client_area, const QString& ImagePath,
     if (ScreenshotName.isEmpty()) {
         ScreenshotName = screenshot_name(today);
     }
-    const QString path = capture_path(ImagePath, ScreenshotName);
-    CaptureResult result;
-    result.path = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    if (is_taken(path)) {
-        result.reason = QStringLiteral("Every file name for this day is taken");
-        return result;
-    }
     const QByteArray png = palette_png(client_area);
     if (png.isEmpty()) {
+        CaptureResult result;
+        result.path = QDir::toNativeSeparators(
+            QFileInfo(capture_path(ImagePath, ScreenshotName, 1)).absoluteFilePath());
         result.reason = QStringLiteral("The window gave no picture to save");
         return result;
     }
-    return write_file_atomically(path, png);
+    return write_new_file_atomically(
+        [&](int n) { return capture_path(ImagePath, ScreenshotName, n); }, MaxCapturesPerName, png);
 }
 
 QString capture_status_text(const CaptureResult& result) {

@@ -17,13 +17,14 @@ inline const QString CaptureNamePrefix = QStringLiteral("orvane_cw_");
 /// `ScreenshotName` for a run whose first capture is made on `day`: DDMMYYYY.
 QString screenshot_name(const QDate& day);
 
-/// The first capture path not yet taken: `ImagePath` + "orvane_cw_" + `ScreenshotName` +
-/// ".png", else with "_2", "_3" … before ".png".
-QString capture_path(const QString& ImagePath, const QString& ScreenshotName);
+/// The `n`th capture path of a day: `ImagePath` + "orvane_cw_" + `ScreenshotName` + ".png"
+/// for n = 1, with "_2", "_3" … before ".png" after it.
+QString capture_path(const QString& ImagePath, const QString& ScreenshotName, int n);
 
 /// Saves the grabbed client area (device pixels) as an 8-bit palette PNG in `ImagePath`, with
-/// the background transparent, never replacing a file. Sets `ScreenshotName` from `today` on
-/// the run's first capture. On failure no file is left behind.
+/// the background transparent, under the first capture path nothing holds, claimed atomically
+/// so that two captures at the same moment never share a name. Sets `ScreenshotName` from `today`
+/// on the run's first capture. On failure no file is left behind.
 CaptureResult save_capture(const QImage& client_area, const QString& ImagePath,
                            QString& ScreenshotName, const QDate& today);
 

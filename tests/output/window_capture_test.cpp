@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <latch>
+#include <thread>
 
 namespace orvane::output {
 namespace {
@@ -78,6 +80,28 @@ TEST_F(SaveCaptureTest, LaterCapturesNeverReplaceAFileAndKeepTheFirstDay) {
               folder_.filePath("orvane_cw_25092014_3.png"));
     EXPECT_EQ(contents(folder_.filePath("orvane_cw_25092014.png")), first_bytes);
     EXPECT_EQ(files().size(), 3);
+}
+
+// Two windows pressing "S" at the same moment: each picture gets a name of its own.
+TEST_F(SaveCaptureTest, CapturesAtTheSameMomentNeverShareAName) {
+    const QImage picture = client_area();
+    constexpr int Rounds = 8;
+    for (int round = 0; round < Rounds; ++round) {
+        std::latch start(2);
+        CaptureResult results[2];
+        const auto capture = [&](int window) {
+            QString name; // each window has its own run, so its own ScreenshotName
+            start.arrive_and_wait();
+            results[window] = save_capture(picture, image_path(), name, CaptureDay);
+        };
+        std::thread first(capture, 0);
+        std::thread second(capture, 1);
+        first.join();
+        second.join();
+        ASSERT_TRUE(results[0].ok && results[1].ok);
+        EXPECT_NE(results[0].path, results[1].path);
+    }
+    EXPECT_EQ(files().size(), 2 * Rounds);
 }
 
 TEST_F(SaveCaptureTest, AFileFromAnEarlierRunIsKept) {

@@ -19,6 +19,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 
 using namespace orvane;
 using namespace orvane::ui;
@@ -488,6 +489,14 @@ TEST_F(TextFileTest, SaysWhyAFileCannotBeRead) {
     const TextFile folder = read_text_file(dir.path());
     EXPECT_FALSE(folder.ok);
     EXPECT_TRUE(folder.error.contains(QStringLiteral("folder")));
+    // Neither read without end nor waited for before the window shows.
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& device : {QStringLiteral("/dev/zero"), pipe}) {
+        const TextFile endless = read_text_file(device);
+        EXPECT_FALSE(endless.ok);
+        EXPECT_TRUE(endless.error.contains(QStringLiteral("not a saved file")));
+    }
 }
 
 TEST(DroppedFile, OnlyOneLocalFile) {

@@ -1,0 +1,145 @@
+#include "output/named_file.hpp"
+
+#include "output/atomic_file.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orvane::output {
+
+namespace {
+
+WriteResult result_for(const QString& path) {
+    WriteResult result;
+    result.path = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    return result;
+}
+
+WriteResult failure(const QString& path, QString reason) {
+    WriteResult result = result_for(path);
+    result.reason = std::move(reason);
+    return result;
+}
+
+FileIdentity identity(const struct stat& info) {
+    return {info.st_dev, info.st_ino, S_ISREG(info.st_mode)};
+}
+
+/// Closes a descriptor when it goes out of scope.
+struct Descriptor {
+    int value = -1;
+    ~Descriptor() {
+        if (value >= 0) {
+            ::close(value);
+        }
+    }
+};
+
+/// Writes `bytes` into a device or pipe already open on `descriptor`.
+WriteResult write_in_place(const QString& path, int descriptor, const QByteArray& bytes) {
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = ::write(descriptor, bytes.constData() + written,
+                                      static_cast<std::size_t>(bytes.size() - written));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return failure(path, write_failure_reason(errno, path));
+        }
+        written += count;
+    }
+    WriteResult result = result_for(path);
+    result.ok = true;
+    return result;
+}
+
+/// Writes through the link `path`, which must lead to a plain file the user may write.
+WriteResult write_through_link(const QString& path, const QByteArray& bytes) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat target {};
+    if (::stat(name.constData(), &target) != 0) {
+        return failure(path, errno == ENOENT
+                                 ? QStringLiteral("It is a symbolic link to a file that does not "
+                                                  "exist; a link is followed only to a file.")
+                                 : write_failure_reason(errno, path));
+    }
+    if (S_ISDIR(target.st_mode)) {
+        return failure(path, QStringLiteral("It is a link to a folder."));
+    }
+    // Opening for writing, without creating or emptying, lets the system decide whether this
+    // user may follow the link and write its file; a pipe is opened as tee would, waiting.
+    const int nonblocking = S_ISFIFO(target.st_mode) ? 0 : O_NONBLOCK;
+    Descriptor file{::open(name.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | nonblocking)};
+    if (file.value < 0) {
+        return failure(path, write_failure_reason(errno, path));
+    }
+    struct stat opened {};
+    if (::fstat(file.value, &opened) != 0) {
+        return failure(path, write_failure_reason(errno, path));
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        ::fcntl(file.value, F_SETFL, ::fcntl(file.value, F_GETFL) & ~O_NONBLOCK);
+        return write_in_place(path, file.value, bytes);
+    }
+    const std::unique_ptr<char, decltype(&std::free)> resolved(
+        ::realpath(name.constData(), nullptr), &std::free);
+    if (!resolved) {
+        return failure(path, write_failure_reason(errno, path));
+    }
+    const QString real = QFile::decodeName(resolved.get());
+    if (identity_of(real) != identity(opened)) {
+        return failure(path, QStringLiteral("The link changed while it was followed."));
+    }
+    WriteResult result = write_file_atomically(real, bytes);
+    result.path = result_for(path).path;
+    return result;
+}
+
+} // namespace
+
+std::optional<FileIdentity> identity_of(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return std::nullopt;
+    }
+    return identity(info);
+}
+
+std::optional<FileIdentity> identity_of(int descriptor) {
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0) {
+        return std::nullopt;
+    }
+    return identity(info);
+}
+
+WriteResult write_named_file(const QString& path, const QByteArray& bytes) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0) {
+        return write_file_atomically(path, bytes);
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return write_through_link(path, bytes);
+    }
+    if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
+        return write_file_atomically(path, bytes);
+    }
+    Descriptor device{::open(name.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC)};
+    if (device.value < 0) {
+        return failure(path, write_failure_reason(errno, path));
+    }
+    return write_in_place(path, device.value, bytes);
+}
+
+} // namespace orvane::output
