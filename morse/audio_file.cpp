@@ -68,6 +68,10 @@ AudioFileResult failure(AudioFileProblem problem, std::string reason) {
 AudioFileResult decode_audio_file(const std::filesystem::path& path,
                                   const ProgressCallback& progress, const std::atomic<bool>* cancel,
                                   const BeaconCallback& heard) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        return failure(AudioFileProblem::CannotOpen, "Is a folder, not a sound file");
+    }
     // The system's reason reads better than the library's for a missing or unreadable file.
     if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
         std::fclose(probe);

@@ -161,6 +161,66 @@ TEST_F(CsvOptionTest, FailedWriteKeepsTheEarlierFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1);
 }
 
+struct EncodingCase {
+    const char* name;
+    std::string input;
+    ExitStatus status;
+    std::string out; ///< the first line printed
+    std::string err;
+};
+
+void PrintTo(const EncodingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class InputEncoding : public testing::TestWithParam<EncodingCase> {};
+
+TEST_P(InputEncoding, IsReadAsTheWindowReadsIt) {
+    const EncodingCase& c = GetParam();
+    const CliRun r = run_cli({}, c.input);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out.find('\0'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, InputEncoding,
+    testing::Values(
+        EncodingCase{"Utf8ByteOrderMark", "\xEF\xBB\xBFT1KCAJXA05\n", ExitStatus::Ok,
+                     "CW beacon: T1KCAJXA05", ""},
+        EncodingCase{"Utf16LittleEndian",
+                     std::string("\xFF\xFET\0001\0K\0C\0A\0J\0X\0A\0000\0005\0", 22),
+                     ExitStatus::Ok, "CW beacon: T1KCAJXA05", ""},
+        EncodingCase{"Utf16BigEndian",
+                     std::string("\xFE\xFF\0T\0001\0K\0C\0A\0J\0X\0A\0000\0005", 22),
+                     ExitStatus::Ok, "CW beacon: T1KCAJXA05", ""},
+        EncodingCase{"BrokenByteShownAsReplacement",
+                     "T1\xff"
+                     "CAJXA05\n",
+                     ExitStatus::Ok,
+                     "CW beacon: T1\xEF\xBF\xBD"
+                     "CAJXA05",
+                     ""},
+        EncodingCase{"Utf16WithoutMark", std::string("T\0001\0K\0C\0A\0J\0X\0A\0000\0005\0", 20),
+                     ExitStatus::InputError, "",
+                     "orvane-decode: standard input: Is not a text file: it holds binary data, as "
+                     "a recording or a picture does (UTF-16 text needs a byte order mark). A "
+                     "beacon log is plain text\n"},
+        EncodingCase{"Utf16LoneSurrogate", std::string("\xFF\xFET\0001\0\0\xD8", 8),
+                     ExitStatus::InputError, "",
+                     "orvane-decode: standard input: Is not valid UTF-16LE text\n"},
+        EncodingCase{"Utf16OddByteCount", std::string("\xFF\xFET\0001", 5), ExitStatus::InputError,
+                     "", "orvane-decode: standard input: Is not valid UTF-16LE text\n"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(DecodeCli, BrokenByteIsShownAsReplacementInTheUnknownCodeLine) {
+    const CliRun r = run_cli({}, "T1\xff"
+                                 "CAJXA05\n");
+    EXPECT_NE(r.out.find("Battery Voltage: unknown code \xEF\xBF\xBD\n"), std::string::npos)
+        << r.out;
+}
+
 TEST(LineBreaks, LfBecomesCrLfAndBack) {
     EXPECT_EQ(to_crlf_lines("a\nb\r\nc\rd\n"), "a\r\nb\r\nc\rd\r\n");
     EXPECT_EQ(to_lf_lines("a\r\nb\rc\r\n"), "a\nb\rc\n");
