@@ -84,17 +84,8 @@ public:
         if (keep_mode_of != nullptr && ::fchmod(descriptor_, keep_mode_of->st_mode & 07777) != 0) {
             return fail();
         }
-        qsizetype written = 0;
-        while (written < bytes.size()) {
-            const ssize_t count = ::write(descriptor_, bytes.constData() + written,
-                                          static_cast<std::size_t>(bytes.size() - written));
-            if (count < 0 && errno == EINTR) {
-                continue;
-            }
-            if (count <= 0) {
-                return fail();
-            }
-            written += count;
+        if (!write_all_bytes(descriptor_, bytes)) {
+            return fail();
         }
         if (::fsync(descriptor_) != 0) {
             return fail();
@@ -139,6 +130,22 @@ bool link_without_replacing(const QByteArray& temp, const QByteArray& target) {
 }
 
 } // namespace
+
+bool write_all_bytes(int descriptor, const QByteArray& bytes) {
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = ::write(descriptor, bytes.constData() + written,
+                                      static_cast<std::size_t>(bytes.size() - written));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return false;
+        }
+        written += count;
+    }
+    return true;
+}
 
 QString write_failure_reason(int error, const QString& path) {
     if (error == EROFS) {

@@ -20,6 +20,9 @@ WriteResult write_file_atomically(const QString& path, const QByteArray& bytes);
 WriteResult write_new_file_atomically(const std::function<QString(int)>& candidate, int count,
                                       const QByteArray& bytes);
 
+/// Writes all of `bytes` to an open descriptor, again after a short write; false with errno set.
+bool write_all_bytes(int descriptor, const QByteArray& bytes);
+
 /// Why nothing can be written at `path` when the system said `error`: the system's words,
 /// and for a read-only file system or folder, which one.
 QString write_failure_reason(int error, const QString& path);

@@ -46,17 +46,8 @@ struct Descriptor {
 
 /// Writes `bytes` into a device or pipe already open on `descriptor`.
 WriteResult write_in_place(const QString& path, int descriptor, const QByteArray& bytes) {
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = ::write(descriptor, bytes.constData() + written,
-                                      static_cast<std::size_t>(bytes.size() - written));
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return failure(path, write_failure_reason(errno, path));
-        }
-        written += count;
+    if (!write_all_bytes(descriptor, bytes)) {
+        return failure(path, write_failure_reason(errno, path));
     }
     WriteResult result = result_for(path);
     result.ok = true;
