@@ -2,6 +2,9 @@
 # Installs the Debian packages that a build needs and that are missing: with apt-get as root, with
 # sudo otherwise; without sudo it prints the command to run as root and fails.
 # Usage: scripts/deps.sh run|test
+# The Morse comparison with other decoders and generators, bench/morse/morse_compare.sh, also
+# needs multimon-ng, sox, ebook2cw and cw (apt-get install multimon-ng sox ebook2cw cw); they are
+# benchmark tools only and not installed here.
 set -euo pipefail
 
 # What the programs need to build and run. One package a line, to keep merges easy.

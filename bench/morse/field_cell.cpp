@@ -41,6 +41,7 @@ CellResult judge(const orvane::cwgen::Recording& recording,
         const int paired = result.score.sent_of_heard[h];
         const std::string* truth = paired >= 0 ? &sent[static_cast<std::size_t>(paired)] : nullptr;
         const bool exact = truth && *truth == beacon.line;
+        result.wpm_sum += beacon.wpm;
         bool printed = true;
         for (std::size_t c = 0; c < beacon.chars.size(); ++c) {
             const orvane::morse::CharGuess& guess = beacon.chars[c];
@@ -113,6 +114,7 @@ void CellResult::add(const CellResult& other) {
     lost_chars += other.lost_chars;
     lost_wrong_chars += other.lost_wrong_chars;
     lost_wrong_sure_chars += other.lost_wrong_sure_chars;
+    wpm_sum += other.wpm_sum;
     audio_s += other.audio_s;
     cpu_s += other.cpu_s;
 }

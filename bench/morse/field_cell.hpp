@@ -47,6 +47,7 @@ struct CellResult {
     int lost_chars = 0;            ///< characters lost to the ideal receiver, in heard lines
     int lost_wrong_chars = 0;      ///< of those, heard wrong
     int lost_wrong_sure_chars = 0; ///< of those, at the minimum confidence or above
+    double wpm_sum = 0.0;          ///< speeds the listener reported, over the heard lines
     double audio_s = 0.0;
     double cpu_s = 0.0; ///< decoding only, on this thread
 

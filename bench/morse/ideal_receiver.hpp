@@ -15,8 +15,9 @@ namespace orvane::morsebench {
 inline constexpr double ReadableMarkDb = 6.0;
 
 /// For each sent line of `recording`, which payload characters an ideal receiver loses (it
-/// knows the prefix): those with a mark whose energy, from the generator's known fading, SNR_2500 x 2500 Hz x the integral of
-/// the power gain over the mark, lies below `readable_db`. Nothing is lost without noise.
+/// knows the prefix): those with a mark whose energy, from the generator's known fading, SNR_2500 x
+/// 2500 Hz x the integral of the power gain over the mark, lies below `readable_db`. Nothing is
+/// lost without noise.
 std::vector<std::array<bool, orvane::morse::BeaconLength>>
 lost_characters(const orvane::cwgen::Recipe& recipe, const orvane::cwgen::Recording& recording,
                 double readable_db = ReadableMarkDb);

@@ -91,6 +91,10 @@ void print_tables(std::ostream& out, const std::vector<Row>& rows,
     print_matrix(
         out, "Wrong lines heard per 100 beacons (all lines)", rows,
         [](const CellResult& r) { return format("%.1f", per_100(r.wrong_lines, r.score.sent)); });
+    print_matrix(out, "Speed read, mean WPM of the heard lines", rows, [](const CellResult& r) {
+        const int heard = r.score.sent - r.score.missed + r.score.false_lines;
+        return heard > 0 ? format("%.1f", r.wpm_sum / heard) : std::string("-");
+    });
     print_matrix(
         out,
         format("Wrong lines printed per 100 beacons (every character >= %.2f)", min_confidence),
