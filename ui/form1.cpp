@@ -14,6 +14,8 @@
 #include "ui/heard_text.hpp"
 #include "ui/hearing_controller.hpp"
 #include "ui/light_palette.hpp"
+#include "ui/line_origin.hpp"
+#include "ui/logbook_feed.hpp"
 #include "ui/qt_text.hpp"
 #include "ui/resources.hpp"
 #include "ui/telemetry_chart.hpp"
@@ -33,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <utility>
 
@@ -141,6 +144,16 @@ void Form1::Show_Frame() {
     QString frame;
     if (view.has_frame) {
         frame = to_qstring(table_.slot(view.value).Text);
+        // When it was heard goes on a line of its own, under the frame's own lines.
+        const auto line = static_cast<std::size_t>(view.value - 1);
+        if (line < frame_lines_.size()) {
+            const QTextBlock block = Text2->document()->findBlockByNumber(frame_lines_[line]);
+            const LineOrigin* origin = line_origin(block);
+            const QString heard = origin != nullptr ? heard_time_line(*origin) : QString();
+            if (!heard.isEmpty()) {
+                frame += heard + QStringLiteral("\r\n");
+            }
+        }
     }
     MSChart1->mark_frame(view.has_frame ? view.value : 0);
     // The user may have typed into the decoded frame; it is never read back, only replaced.
@@ -170,6 +183,7 @@ bool Form1::load_file(const QString& path) {
     QTextCursor cursor(Text2->document());
     cursor.select(QTextCursor::Document);
     cursor.insertText(file.text);
+    mark_log_lines(*Text2->document(), path);
     Text2->moveCursor(QTextCursor::Start);
     // A new log starts at its first frame, and what was said about the last one is gone.
     HScroll1->setValue(1);
@@ -218,6 +232,7 @@ void Form1::Read_Settings() {
     // configuration folder (an installed program).
     const output::Settings settings = output::read_user_settings(program_folder_);
     ImagePath = settings.image_path;
+    logbook_feed_->use(settings.logbook_path, {settings.callsign, settings.locator});
     Command1->setVisible(settings.screenshot_visible);
 }
 
@@ -244,6 +259,8 @@ void Form1::Command1_Click() {
 void Form1::append_heard_line(const morse::HeardBeacon& beacon) {
     const bool follow = table_.FrameCount() == 0 || HScroll1->value() == HScroll1->maximum();
     hearing_->append_heard_line(beacon);
+    // The line's time is known only once it is in the text.
+    Show_Frame();
     if (follow && HScroll1->isEnabled()) {
         HScroll1->setValue(HScroll1->maximum());
     }

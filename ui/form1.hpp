@@ -22,6 +22,7 @@ namespace orvane::ui {
 
 class Form2;
 class HearingController;
+class LogbookFeed;
 class TelemetryChart;
 
 /// The main window: beacon input, frame browser, quantity selector, chart and status line.
@@ -53,6 +54,9 @@ public:
     /// Adds a heard beacon line to the input (`HearingController::append_heard_line`) and keeps
     /// the frame browser on the newest frame when it was there.
     void append_heard_line(const morse::HeardBeacon& beacon);
+
+    /// Where heard beacons and, on command, typed frames are logged.
+    LogbookFeed& logbook_feed() const { return *logbook_feed_; }
 
     /// The Info window while it is open.
     Form2* info_window() const;
@@ -104,6 +108,7 @@ private:
     int seen_revision_ = 0;        ///< the input's revision the browser last followed
     QPointer<Form2> form2_;
     std::unique_ptr<HearingController> hearing_;
+    LogbookFeed* logbook_feed_ = nullptr;
 
     QWidget* client_ = nullptr;
     QPlainTextEdit* Text2 = nullptr;

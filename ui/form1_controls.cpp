@@ -4,6 +4,7 @@
 #include "ui/form_fonts.hpp"
 #include "ui/frame_selector.hpp"
 #include "ui/hearing_controller.hpp"
+#include "ui/logbook_feed.hpp"
 #include "ui/qt_text.hpp"
 #include "ui/telemetry_chart.hpp"
 
@@ -120,6 +121,10 @@ void Form1::create_controls() {
     HScroll1->setAccessibleName(QStringLiteral("Frame selector"));
 
     hearing_ = std::make_unique<HearingController>(client_, Text2, program_folder_);
+    logbook_feed_ = new LogbookFeed(this);
+    hearing_->set_logbook(logbook_feed_);
+    connect(logbook_feed_, &LogbookFeed::failed, this, &Form1::show_error);
+    connect(logbook_feed_, &LogbookFeed::status_changed, this, &Form1::set_status);
     connect(hearing_.get(), &HearingController::beacon_heard, this, &Form1::append_heard_line);
     connect(hearing_.get(), &HearingController::status_changed, this, &Form1::set_status);
     connect(hearing_.get(), &HearingController::listening_status, this,
@@ -157,6 +162,7 @@ void Form1::create_menu() {
     MnuTLMFile->setObjectName(QStringLiteral("MnuTLMFile"));
     WriteCSVFile = MnuTLMFile->addAction(QStringLiteral("&Write CSV File"));
     WriteCSVFile->setObjectName(QStringLiteral("WriteCSVFile"));
+    logbook_feed_->attach(MnuTLMFile, Text2);
 
     MnuInfo = menuBar()->addAction(QStringLiteral("&Info"));
     MnuInfo->setObjectName(QStringLiteral("MnuInfo"));

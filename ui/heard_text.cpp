@@ -16,19 +16,19 @@ const QString LogOrRecordingFilter =
 
 namespace {
 
-QString beacon_lines(int count) {
+QString file_name(const QString& path) {
+    return QFileInfo(path).fileName();
+}
+
+} // namespace
+
+QString beacon_lines_text(int count) {
     if (count == 0) {
         return QStringLiteral("no beacon line heard");
     }
     return count == 1 ? QStringLiteral("1 beacon line heard")
                       : QStringLiteral("%1 beacon lines heard").arg(count);
 }
-
-QString file_name(const QString& path) {
-    return QFileInfo(path).fileName();
-}
-
-} // namespace
 
 bool is_recording_file(const QString& path) {
     static const QStringList extensions{QStringLiteral("wav"), QStringLiteral("flac"),
@@ -51,20 +51,20 @@ QString listening_status_text(const morse::ListenerStatus& status, double input_
 }
 
 QString reading_status_text(const QString& path, int beacons) {
-    return QStringLiteral("Reading %1: %2").arg(file_name(path), beacon_lines(beacons));
+    return QStringLiteral("Reading %1: %2").arg(file_name(path), beacon_lines_text(beacons));
 }
 
 QString recording_status_text(const QString& path, int beacons,
                               const std::optional<morse::AudioFileError>& error) {
     const QString name = file_name(path);
     if (!error) {
-        return QStringLiteral("%1: %2").arg(name, beacon_lines(beacons));
+        return QStringLiteral("%1: %2").arg(name, beacon_lines_text(beacons));
     }
     switch (error->problem) {
     case morse::AudioFileProblem::Cancelled:
-        return QStringLiteral("%1: cancelled, %2").arg(name, beacon_lines(beacons));
+        return QStringLiteral("%1: cancelled, %2").arg(name, beacon_lines_text(beacons));
     case morse::AudioFileProblem::Truncated:
-        return QStringLiteral("%1: cut short, %2").arg(name, beacon_lines(beacons));
+        return QStringLiteral("%1: cut short, %2").arg(name, beacon_lines_text(beacons));
     default:
         return QStringLiteral("%1 could not be read").arg(name);
     }

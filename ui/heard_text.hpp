@@ -15,6 +15,9 @@ extern const QString RecordingFilter;
 /// File dialog filter of File › Open: beacon logs and recordings.
 extern const QString LogOrRecordingFilter;
 
+/// "12 beacon lines heard", "1 beacon line heard", "no beacon line heard".
+QString beacon_lines_text(int count);
+
 /// True when `path` names a recording by its extension (WAV, FLAC, OGG, MP3), not a text log.
 bool is_recording_file(const QString& path);
 

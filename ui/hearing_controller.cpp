@@ -2,12 +2,18 @@
 
 #include "listening/live_input.hpp"
 #include "listening/recording_reader.hpp"
+#include "logbook/recording_file_start.hpp"
 #include "ui/form1_layout.hpp"
 #include "ui/heard_text.hpp"
+#include "ui/line_origin.hpp"
+#include "ui/logbook_feed.hpp"
+#include "ui/recording_start_dialog.hpp"
 
 #include <QActionGroup>
 #include <QAudioDevice>
+#include <QDateTime>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QMediaDevices>
 #include <QMenu>
@@ -107,17 +113,31 @@ QWidget* HearingController::cancel_button() const {
 void HearingController::choose_recording() {
     const QString path = QFileDialog::getOpenFileName(
         client_->window(), QStringLiteral("Open recording"), folder_, RecordingFilter);
-    if (!path.isEmpty()) {
-        open_recording(path);
+    if (path.isEmpty()) {
+        return;
+    }
+    const logbook::RecordingStart found = logbook::start_of_recording_file(path);
+    const std::optional<StartChoice> start = ask_recording_start(
+        client_->window(), path, found,
+        found.utc_ms ? std::nullopt : logbook::guessed_start_of_recording_file(path));
+    if (start) {
+        open_recording(path, logbook::RecordingStart{
+                                 start->utc_ms, start->utc_ms ? logbook::StartSource::Given
+                                                              : logbook::StartSource::Unknown});
     }
 }
 
-bool HearingController::open_recording(const QString& path) {
+bool HearingController::open_recording(const QString& path,
+                                       const std::optional<logbook::RecordingStart>& start) {
     if (!reader_->start(path)) {
         return false;
     }
     recording_path_ = path;
     recording_beacons_ = 0;
+    heard_source_ = {logbook::SourceKind::Recording, QFileInfo(path).absoluteFilePath(),
+                     start.value_or(logbook::start_of_recording_file(path)).utc_ms};
+    heard_ = 0;
+    logged_ = 0;
     open_recording_action_->setEnabled(false);
     listen_action_->setEnabled(false);
     progress_bar_->setValue(0);
@@ -146,7 +166,11 @@ void HearingController::recording_finished(const listening::RecordingOutcome& ou
     open_recording_action_->setEnabled(true);
     listen_action_->setEnabled(true);
     emit status_line_changed();
-    emit status_changed(recording_status_text(outcome.path, outcome.beacons, outcome.error));
+    const bool read = !outcome.error ||
+                      outcome.error->problem == morse::AudioFileProblem::Cancelled ||
+                      outcome.error->problem == morse::AudioFileProblem::Truncated;
+    emit status_changed(recording_status_text(outcome.path, outcome.beacons, outcome.error) +
+                        (read ? logged_text() : QString()));
     if (const auto message = recording_error_text(outcome.path, outcome.error)) {
         emit failed(*message);
     }
@@ -163,9 +187,6 @@ QRect HearingController::place_in_status_line(const QRect& status_line) {
 }
 
 void HearingController::append_heard_line(const morse::HeardBeacon& beacon) {
-    if (reader_->busy()) {
-        emit status_changed(reading_status_text(recording_path_, ++recording_beacons_));
-    }
     QScrollBar* text_scroll = beacon_text_->verticalScrollBar();
     const bool at_bottom = text_scroll->value() == text_scroll->maximum();
 
@@ -186,6 +207,11 @@ void HearingController::append_heard_line(const morse::HeardBeacon& beacon) {
         line_start = cursor.position() + 1;
     }
     cursor.insertText(text);
+    log_heard_line(document->findBlock(line_start), beacon);
+    if (reader_->busy()) {
+        emit status_changed(reading_status_text(recording_path_, ++recording_beacons_) +
+                            logged_text());
+    }
     for (std::size_t i = 0; i < beacon.chars.size() && i < beacon.line.size(); ++i) {
         if (beacon.chars[i].uncertain) {
             marks_.add(line_start + static_cast<int>(i), beacon.chars[i]);
@@ -195,6 +221,39 @@ void HearingController::append_heard_line(const morse::HeardBeacon& beacon) {
     if (at_bottom) {
         text_scroll->setValue(text_scroll->maximum());
     }
+}
+
+void HearingController::log_heard_line(const QTextBlock& block, const morse::HeardBeacon& beacon) {
+    LineOrigin origin;
+    origin.kind = heard_source_.kind;
+    origin.source_name = heard_source_.name;
+    if (heard_source_.start_utc_ms) {
+        origin.utc_ms =
+            logbook::time_in_recording(*heard_source_.start_utc_ms, beacon.time_offset_s);
+    }
+    // A live stream's offsets count from when listening began; only a recording's are kept.
+    if (heard_source_.kind == logbook::SourceKind::Recording) {
+        origin.offset_s = beacon.time_offset_s;
+    }
+    for (const morse::CharGuess& guess : beacon.chars) {
+        origin.confidences.push_back(guess.confidence);
+    }
+    set_line_origin(block, origin);
+    ++heard_;
+    if (logbook_ != nullptr) {
+        logbook::Reception r;
+        r.line = QString::fromStdString(beacon.line);
+        r.heard_utc_ms = origin.utc_ms;
+        r.source_kind = origin.kind;
+        r.source_name = origin.source_name;
+        r.offset_s = origin.offset_s;
+        r.confidences = origin.confidences;
+        logged_ += logbook_->add(r) ? 1 : 0;
+    }
+}
+
+QString HearingController::logged_text() const {
+    return logbook_ != nullptr && logbook_->usable() ? new_in_logbook_text(logged_) : QString();
 }
 
 void HearingController::beacon_text_changed() {
@@ -245,7 +304,9 @@ bool HearingController::show_mark_tooltip(const QPoint& at, const QPoint& global
 void HearingController::listen(bool on) {
     if (!on) {
         stop_listening();
-        emit status_changed(QStringLiteral("Stopped listening"));
+        emit status_changed(heard_ > 0 ? QStringLiteral("Stopped listening: ") +
+                                             beacon_lines_text(heard_) + logged_text()
+                                       : QStringLiteral("Stopped listening"));
         return;
     }
     if (live_ == nullptr) {
@@ -269,6 +330,10 @@ void HearingController::listen(bool on) {
         emit failed(QStringLiteral("Listening could not start:\n%1").arg(*problem));
         return;
     }
+    heard_source_ = {logbook::SourceKind::Live, device.description(),
+                     QDateTime::currentMSecsSinceEpoch()};
+    heard_ = 0;
+    logged_ = 0;
     open_recording_action_->setEnabled(false);
     listen_timer_->start();
     show_listening_status();
@@ -285,7 +350,11 @@ void HearingController::stop_listening() {
 
 void HearingController::show_listening_status() {
     if (live_ != nullptr && live_->listening()) {
-        emit listening_status(listening_status_text(live_->status(), live_->input_level_dbfs()));
+        QString text = listening_status_text(live_->status(), live_->input_level_dbfs());
+        if (heard_ > 0) {
+            text += QStringLiteral("; ") + beacon_lines_text(heard_) + logged_text();
+        }
+        emit listening_status(text);
     }
 }
 

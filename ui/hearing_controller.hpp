@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logbook/reception.hpp"
+#include "logbook/recording_start.hpp"
 #include "morse/heard_beacon.hpp"
 #include "ui/uncertain_marks.hpp"
 
@@ -7,6 +9,7 @@
 #include <QRect>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -15,6 +18,7 @@ class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QTextBlock;
 class QTimer;
 class QWidget;
 
@@ -25,6 +29,8 @@ struct RecordingOutcome;
 } // namespace orvane::listening
 
 namespace orvane::ui {
+
+class LogbookFeed;
 
 /// The main window's hearing half: reading a recording with its progress bar and Cancel
 /// button, listening to a sound input chosen in the Input Device menu, heard lines added to
@@ -43,9 +49,14 @@ public:
     /// Adds Open Recording, Listen and Input Device to `file_menu`.
     void add_menu_items(QMenu* file_menu);
 
+    /// Every beacon heard goes into `logbook` as it is heard, with its time.
+    void set_logbook(LogbookFeed* logbook) { logbook_ = logbook; }
+
     /// Starts decoding the recording at `path` on a worker thread; its beacon lines are heard
-    /// as they come. False when a recording is already being read.
-    bool open_recording(const QString& path);
+    /// as they come, timed from `start` (by default the one the file tells). False when a
+    /// recording is already being read.
+    bool open_recording(const QString& path,
+                        const std::optional<logbook::RecordingStart>& start = std::nullopt);
 
     /// True while a recording is read.
     bool reading_recording() const;
@@ -92,6 +103,8 @@ private:
     void beacon_text_changed();
     void show_marks();
     bool show_mark_tooltip(const QPoint& at, const QPoint& global_at);
+    void log_heard_line(const QTextBlock& block, const morse::HeardBeacon& beacon);
+    QString logged_text() const;
 
     QWidget* client_;
     QProgressBar* progress_bar_ = nullptr; ///< in the status row while a recording is read
@@ -105,6 +118,17 @@ private:
     QByteArray input_device_id_; ///< empty for the system's default input
     QString recording_path_;
     int recording_beacons_ = 0;
+
+    /// Where the beacons heard now come from, and when its audio began.
+    struct HeardSource {
+        logbook::SourceKind kind = logbook::SourceKind::Recording;
+        QString name;
+        std::optional<qint64> start_utc_ms;
+    };
+    HeardSource heard_source_;
+    LogbookFeed* logbook_ = nullptr;
+    int heard_ = 0;  ///< beacons heard from the source
+    int logged_ = 0; ///< of them, new in the logbook
 
     QAction* open_recording_action_ = nullptr;
     QAction* listen_action_ = nullptr;

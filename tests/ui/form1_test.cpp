@@ -589,7 +589,8 @@ private slots:
         QVERIFY(!progress.isEmpty());
         QCOMPARE(progress.last().front().toInt(), progress_bar()->maximum());
         QVERIFY(!progress_bar()->isVisible() && !cancel_button()->isVisible());
-        QCOMPARE(Label3->text(), QStringLiteral("pass21.wav: 3 beacon lines heard"));
+        QCOMPARE(Label3->text(),
+                 QStringLiteral("pass21.wav: 3 beacon lines heard, 3 new in the logbook"));
         QVERIFY(action("OpenRecording")->isEnabled());
         // A heard line is edited like a typed one, and undone one line at a time.
         Text2->undo();

@@ -1,13 +1,16 @@
 // Listen, end to end: a sound server of the test's own with a virtual device, a generated pass
 // played into it, and the device taken away while the window listens. Skipped with the reason
 // when the sound server cannot be started here.
+#include "logbook/logbook.hpp"
 #include "tests/morse/support/cw_generator.hpp"
 #include "tests/ui/message_box_catcher.hpp"
 #include "ui/form1.hpp"
 #include "ui/hearing_controller.hpp"
+#include "ui/logbook_feed.hpp"
 
 #include <QAccessible>
 #include <QAction>
+#include <QDateTime>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -185,6 +188,7 @@ private slots:
         Text2->setPlainText(QStringLiteral("T1KCAJXA05\n"));
 
         QVERIFY(choose_input(QStringLiteral("Orvane_Air")));
+        const qint64 played_from = QDateTime::currentMSecsSinceEpoch();
         action("Listen")->trigger();
         QVERIFY(form->hearing().listening());
         QVERIFY(action("Listen")->isChecked());
@@ -205,12 +209,23 @@ private slots:
         action("Listen")->trigger();
         QVERIFY(!form->hearing().listening());
         QVERIFY(!action("Listen")->isChecked());
-        QCOMPARE(status(), QStringLiteral("Stopped listening"));
+        // "Stopped listening", and the beacons heard by then and how many were new in the logbook.
+        QVERIFY2(status().startsWith(QStringLiteral("Stopped listening")), qPrintable(status()));
         const QString first = QString::fromStdString(pass.lines[0].line);
         const QString second = QString::fromStdString(pass.lines[1].line);
         QTRY_COMPARE_WITH_TIMEOUT(Text2->toPlainText(),
                                   QStringLiteral("T1KCAJXA05\n%1\n%2\n").arg(first, second), 10000);
         QCOMPARE(form->table().FrameCount(), 3);
+
+        // Both went into the logbook as they were heard, timed by the audio: the second beacon
+        // began after the first, while the pass was played.
+        const auto logbook = orvane::logbook::Logbook::open(form->logbook_feed().path());
+        const auto logged = logbook->receptions({played_from, QDateTime::currentMSecsSinceEpoch()});
+        QCOMPARE(logged.size(), std::size_t{2});
+        QCOMPARE(logged[0].reception.line, first);
+        QCOMPARE(logged[1].reception.line, second);
+        QCOMPARE(logged[0].reception.source_kind, orvane::logbook::SourceKind::Live);
+        QVERIFY(*logged[1].reception.heard_utc_ms > *logged[0].reception.heard_utc_ms);
     }
 
     void an_input_that_goes_away_stops_listening_and_keeps_the_text() {
