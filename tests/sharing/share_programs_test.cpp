@@ -25,9 +25,9 @@ struct Run {
 
 } // namespace
 
-/// `orvane-decode --share` as a user runs it: a home of its own with a conf.ini and a logbook,
-/// and a database server on 127.0.0.1.
-class ShareCommandTest : public QObject {
+/// `orvane-decode --share` and the desktop program as a user runs them: a home of their own
+/// with a conf.ini and a logbook, and a database server on 127.0.0.1.
+class ShareProgramsTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -38,12 +38,15 @@ private slots:
     void killed_while_sending_loses_no_reception();
     void bad_settings_never_reach_the_network_data();
     void bad_settings_never_reach_the_network();
+    void the_desktop_program_shares_while_it_runs();
+    void the_desktop_program_with_bad_settings_sends_nothing();
 
 private:
     void write_settings(const QString& lines);
     void add(const logbook::Reception& reception);
     QProcessEnvironment environment() const;
-    void start(QProcess& process, const QStringList& arguments) const;
+    void start(QProcess& process, const QStringList& arguments,
+               const QString& program = QStringLiteral(ORVANE_DECODE_PROGRAM)) const;
     Run run(const QStringList& arguments);
 
     std::unique_ptr<QTemporaryDir> home_;
@@ -51,7 +54,7 @@ private:
     QString logbook_path_;
 };
 
-void ShareCommandTest::init() {
+void ShareProgramsTest::init() {
     home_ = std::make_unique<QTemporaryDir>();
     QVERIFY(home_->isValid());
     server_ = std::make_unique<SidsTestServer>();
@@ -60,12 +63,12 @@ void ShareCommandTest::init() {
     write_settings({});
 }
 
-void ShareCommandTest::cleanup() {
+void ShareProgramsTest::cleanup() {
     server_.reset();
     home_.reset();
 }
 
-void ShareCommandTest::write_settings(const QString& lines) {
+void ShareProgramsTest::write_settings(const QString& lines) {
     const QString folder = home_->filePath("config/orvane-decoder");
     QVERIFY(QDir().mkpath(folder));
     QFile file(QDir(folder).filePath("conf.ini"));
@@ -76,12 +79,12 @@ void ShareCommandTest::write_settings(const QString& lines) {
     file.write(text.toUtf8());
 }
 
-void ShareCommandTest::add(const logbook::Reception& reception) {
+void ShareProgramsTest::add(const logbook::Reception& reception) {
     const std::unique_ptr<logbook::Logbook> book = logbook::Logbook::open(logbook_path_);
     QCOMPARE(book->add(reception), logbook::AddOutcome::Added);
 }
 
-QProcessEnvironment ShareCommandTest::environment() const {
+QProcessEnvironment ShareProgramsTest::environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home_->path());
     env.insert("XDG_CONFIG_HOME", home_->filePath("config"));
@@ -89,12 +92,13 @@ QProcessEnvironment ShareCommandTest::environment() const {
     return env;
 }
 
-void ShareCommandTest::start(QProcess& process, const QStringList& arguments) const {
+void ShareProgramsTest::start(QProcess& process, const QStringList& arguments,
+                              const QString& program) const {
     process.setProcessEnvironment(environment());
-    process.start(QStringLiteral(ORVANE_DECODE_PROGRAM), arguments);
+    process.start(program, arguments);
 }
 
-Run ShareCommandTest::run(const QStringList& arguments) {
+Run ShareProgramsTest::run(const QStringList& arguments) {
     QProcess process;
     QSignalSpy finished(&process, &QProcess::finished);
     start(process, arguments);
@@ -108,7 +112,7 @@ Run ShareCommandTest::run(const QStringList& arguments) {
             QString::fromUtf8(process.readAllStandardError())};
 }
 
-void ShareCommandTest::dry_run_prints_the_requests_and_changes_nothing() {
+void ShareProgramsTest::dry_run_prints_the_requests_and_changes_nothing() {
     add(heard_reception("T1KCAJXA05", 3));
     add(heard_reception("T1AVZSXN1A", std::nullopt));
     add(heard_reception("T1HB53HN79", 4, logbook::SourceKind::Typed));
@@ -135,7 +139,7 @@ void ShareCommandTest::dry_run_prints_the_requests_and_changes_nothing() {
     QCOMPARE(server_->connections(), 0);
 }
 
-void ShareCommandTest::share_sends_each_reception_until_it_is_answered() {
+void ShareProgramsTest::share_sends_each_reception_until_it_is_answered() {
     add(heard_reception("T1KCAJXA05", 1));
     add(heard_reception("T1AVZSXN1A", 2));
     add(heard_reception("T1HB53HN79", 3));
@@ -176,7 +180,7 @@ void ShareCommandTest::share_sends_each_reception_until_it_is_answered() {
     }
 }
 
-void ShareCommandTest::killed_while_sending_loses_no_reception() {
+void ShareProgramsTest::killed_while_sending_loses_no_reception() {
     const QStringList lines = {"T1KCAJXA05", "T1AVZSXN1A", "T1HB53HN79"};
     for (int k = 0; k < lines.size(); ++k) {
         add(heard_reception(lines[k], k));
@@ -205,7 +209,7 @@ void ShareCommandTest::killed_while_sending_loses_no_reception() {
     }
 }
 
-void ShareCommandTest::bad_settings_never_reach_the_network_data() {
+void ShareProgramsTest::bad_settings_never_reach_the_network_data() {
     QTest::addColumn<QString>("settings");
     QTest::addColumn<QString>("message");
     QTest::newRow("no NORAD_ID") << "NORAD_ID ="
@@ -230,7 +234,7 @@ void ShareCommandTest::bad_settings_never_reach_the_network_data() {
                                            << "user name or password";
 }
 
-void ShareCommandTest::bad_settings_never_reach_the_network() {
+void ShareProgramsTest::bad_settings_never_reach_the_network() {
     QFETCH(QString, settings);
     QFETCH(QString, message);
     add(heard_reception("T1KCAJXA05", 1));
@@ -246,7 +250,49 @@ void ShareCommandTest::bad_settings_never_reach_the_network() {
     QCOMPARE(share_state(logbook_path_, "T1KCAJXA05"), ShareState::NotShared);
 }
 
+void ShareProgramsTest::the_desktop_program_shares_while_it_runs() {
+#ifndef ORVANE_DECODER_PROGRAM
+    QSKIP("built without the desktop program");
+#else
+    add(heard_reception("T1KCAJXA05", 1));
+    add(heard_reception("T1AVZSXN1A", 2, logbook::SourceKind::Typed));
+    write_settings("SHARE = yes");
+    QProcess program;
+    QProcessEnvironment env = environment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(ORVANE_DECODER_PROGRAM), QStringList());
+    QTRY_COMPARE_WITH_TIMEOUT(server_->accepted_count(frame_hex("T1KCAJXA05")), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(share_state(logbook_path_, "T1KCAJXA05"), ShareState::Shared, 5000);
+    program.kill();
+    QVERIFY(program.waitForFinished(5000));
+    QCOMPARE(server_->received().size(), 1);
+    QCOMPARE(share_state(logbook_path_, "T1AVZSXN1A"), ShareState::NotShared);
+#endif
+}
+
+void ShareProgramsTest::the_desktop_program_with_bad_settings_sends_nothing() {
+#ifndef ORVANE_DECODER_PROGRAM
+    QSKIP("built without the desktop program");
+#else
+    add(heard_reception("T1KCAJXA05", 1));
+    write_settings("SHARE = yes\nNORAD_ID = 0");
+    QProcess program;
+    QProcessEnvironment env = environment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(ORVANE_DECODER_PROGRAM), QStringList());
+    QVERIFY(program.waitForStarted(5000));
+    QTest::qWait(1000);
+    QCOMPARE(program.state(), QProcess::Running);
+    program.kill();
+    QVERIFY(program.waitForFinished(5000));
+    QCOMPARE(server_->connections(), 0);
+    QCOMPARE(share_state(logbook_path_, "T1KCAJXA05"), ShareState::NotShared);
+#endif
+}
+
 } // namespace orvane::sharing
 
-QTEST_GUILESS_MAIN(orvane::sharing::ShareCommandTest)
-#include "share_command_test.moc"
+QTEST_GUILESS_MAIN(orvane::sharing::ShareProgramsTest)
+#include "share_programs_test.moc"
