@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <limits>
 #include <map>
 #include <memory>
@@ -133,9 +134,14 @@ ExitStatus share_command(bool dry_run, std::ostream& out, std::ostream& err) {
         return ExitStatus::SharingError;
     }
     const sharing::ShareConfig& config = *check.config;
+    const QString logbook_file = logbook::logbook_path(settings.logbook_path);
+    if (dry_run && !QFileInfo::exists(logbook_file)) {
+        // Opening would make an empty logbook; a dry run leaves the disk as it is.
+        print_requests(config, {}, out);
+        return ExitStatus::Ok;
+    }
     try {
-        const std::unique_ptr<logbook::Logbook> book =
-            logbook::Logbook::open(logbook::logbook_path(settings.logbook_path));
+        const std::unique_ptr<logbook::Logbook> book = logbook::Logbook::open(logbook_file);
         if (dry_run) {
             print_requests(
                 config,

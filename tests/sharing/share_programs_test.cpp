@@ -113,6 +113,11 @@ Run ShareProgramsTest::run(const QStringList& arguments) {
 }
 
 void ShareProgramsTest::dry_run_prints_the_requests_and_changes_nothing() {
+    const Run without_logbook = run({"--share", "--dry-run"});
+    QCOMPARE(without_logbook.exit_code, 0);
+    QCOMPARE(without_logbook.out, QString("0 receptions would be sent; nothing was sent\n"));
+    QVERIFY(!QFile::exists(logbook_path_));
+
     add(heard_reception("T1KCAJXA05", 3));
     add(heard_reception("T1AVZSXN1A", std::nullopt));
     add(heard_reception("T1HB53HN79", 4, logbook::SourceKind::Typed));
