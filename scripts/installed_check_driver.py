@@ -12,7 +12,7 @@ import sys
 import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "ui"))
-from atspi_session import DecoderApp, wait_until  # noqa: E402
+from atspi_session import CAPTURE_BUTTON, DecoderApp, wait_until  # noqa: E402
 
 
 def written_into(app, status, name, role, suffix, folder):
@@ -41,7 +41,7 @@ def main():
 
         csv = written_into(app, status, "Write CSV File", "menu item", " has been written", documents)
         print(f"CSV written: {csv}")
-        capture = written_into(app, status, "S", "push button", " saved", documents)
+        capture = written_into(app, status, CAPTURE_BUTTON, "push button", " saved", documents)
         print(f"capture saved: {capture}")
 
     os.makedirs(config, exist_ok=True)
@@ -49,7 +49,7 @@ def main():
         settings.write("SCREENSHOT = no\r\n")
     with DecoderApp(command[0], [*command[1:], log]) as app:
         wait_until(lambda: app.find_description("Frame position"), what="Label2")
-        button = app.find("S", "push button")
+        button = app.find(CAPTURE_BUTTON, "push button")
         if button is not None and button.getState().contains(pyatspi.STATE_SHOWING):
             raise SystemExit("the S button is shown although conf.ini in the configuration folder hides it")
         print(f"conf.ini read from {config}")

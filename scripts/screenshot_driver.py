@@ -7,7 +7,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "ui"))
-from atspi_session import DecoderApp, wait_until  # noqa: E402
+from atspi_session import CAPTURE_BUTTON, DecoderApp, wait_until  # noqa: E402
 
 
 def shoot(app, node, path):
@@ -53,7 +53,7 @@ def main():
 
         # The program's own capture: the client area as a palette PNG, background transparent.
         status = app.find_description("Status")
-        app.press("S", "push button")
+        app.press(CAPTURE_BUTTON, "push button")
         wait_until(lambda: status.name.endswith(" saved"), what="the capture")
         capture = status.name[: -len(" saved")]
         print(f"the program saved {capture}")

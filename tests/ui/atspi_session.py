@@ -11,6 +11,8 @@ import time
 import pyatspi
 
 APP_NAME = "orvane-decoder"
+# The accessible name of the "S" button, which saves a picture of the window.
+CAPTURE_BUTTON = "Save a picture of the window"
 
 
 def wait_until(condition, timeout=10.0, what="condition"):
