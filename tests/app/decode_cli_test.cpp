@@ -3,6 +3,7 @@
 #include "output/csv_writer.hpp"
 #include "tests/app/cli_run.hpp"
 #include "tests/output/file_size_limit.hpp"
+#include "tests/temp_folder.hpp"
 
 #include <QLocale>
 #include <cerrno>
@@ -47,11 +48,10 @@ TEST(DecodeCli, StandardInputWithLfOrCrLfLines) {
 }
 
 TEST(DecodeCli, ReadsAFile) {
-    const auto path = std::filesystem::temp_directory_path() / "orvane_cli_test_beacons.txt";
+    const test::TempFolder folder;
+    const auto path = folder.path() / "beacons.txt";
     std::ofstream(path, std::ios::binary) << "t1 kcaj xa05\r\nT1AVZSXN1A\r\n";
-    const std::string name = path.string();
-    const CliRun r = run_cli({name});
-    std::filesystem::remove(path);
+    const CliRun r = run_cli({path.string()});
     EXPECT_EQ(r.status, ExitStatus::Ok);
     EXPECT_EQ(r.out, TwoFrames);
 }

@@ -1,10 +1,10 @@
 #include "morse/audio_file.hpp"
 #include "tests/case_name.hpp"
 #include "tests/morse/support/cw_generator.hpp"
+#include "tests/temp_folder.hpp"
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -19,18 +19,7 @@ namespace fs = std::filesystem;
 /// A folder of its own for each test's files, removed afterwards.
 class AudioFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        for (char& c : name) {
-            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        }
-        folder_ = fs::temp_directory_path() / ("orvane_morse_" + name);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    fs::path file(const std::string& name) const { return folder_ / name; }
+    fs::path file(const std::string& name) const { return folder_.path() / name; }
 
     /// Two clean 20 WPM beacons at `rate` Hz on `channels` channels.
     static orvane::cwgen::Recording beacons(double rate, int channels) {
@@ -41,7 +30,7 @@ protected:
     }
 
 private:
-    fs::path folder_;
+    orvane::test::TempFolder folder_{"orvane_morse_"};
 };
 
 struct FileCase {

@@ -1,6 +1,7 @@
 #include "app/decode_cli.hpp"
 #include "tests/app/cli_run.hpp"
 #include "tests/morse/support/cw_generator.hpp"
+#include "tests/temp_folder.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -20,25 +21,19 @@ using orvane::cli::run_cli;
 class CliAudio : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("orvane_cli_audio_" +
-                   std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::create_directories(folder_);
         recording_ =
             orvane::cwgen::render(orvane::cwgen::random_lines(2, 31), orvane::cwgen::Recipe{});
         orvane::cwgen::write_sound_file(pass().string(), recording_,
                                         orvane::cwgen::FileKind::OggVorbis);
     }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    fs::path pass() const { return folder_ / "pass.ogg"; }
-    fs::path folder() const { return folder_; }
+    fs::path pass() const { return folder_.path() / "pass.ogg"; }
+    fs::path folder() const { return folder_.path(); }
     std::string sent_lines() const {
         return recording_.lines[0].line + "\n" + recording_.lines[1].line + "\n";
     }
 
 private:
-    fs::path folder_;
+    orvane::test::TempFolder folder_{"orvane_cli_audio_"};
     orvane::cwgen::Recording recording_;
 };
 
