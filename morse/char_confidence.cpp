@@ -5,6 +5,11 @@
 
 namespace orvane::morse {
 
+bool line_trusted(const HeardBeacon& beacon, double min_confidence) {
+    return std::all_of(beacon.chars.begin(), beacon.chars.end(),
+                       [&](const CharGuess& guess) { return guess.confidence >= min_confidence; });
+}
+
 std::array<CharGuess, BeaconLength> char_guesses(const SearchOutcome& outcome) {
     std::array<CharGuess, BeaconLength> guesses{};
     for (std::size_t i = 0; i < guesses.size(); ++i) {
