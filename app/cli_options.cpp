@@ -3,13 +3,15 @@
 #include "logbook/recording_start.hpp"
 
 #include <QString>
+#include <stdexcept>
+#include <string>
 
 namespace orvane::cli {
 
 const std::string_view Usage =
     "usage: orvane-decode [--help] [--version] [--csv CSVFILE] [--json] [--logbook[=DB]] [FILE]\n"
-    "       orvane-decode --audio AUDIOFILE [--verbose] [--json] [--logbook[=DB]]\n"
-    "                     [--start TIME]\n"
+    "       orvane-decode --audio AUDIOFILE [--verbose] [--min-confidence P] [--json]\n"
+    "                     [--logbook[=DB]] [--start TIME]\n"
     "       orvane-decode --share [--dry-run]";
 const std::string_view Help =
     "Decodes ORVANE-1 CW beacon lines (\"T1\" and eight characters) from FILE, or from\n"
@@ -25,10 +27,15 @@ const std::string_view Help =
     "                 instead, listen to the recording AUDIOFILE (WAV, FLAC, OGG,\n"
     "                 ...) and print every beacon line heard in it, one per line,\n"
     "                 ready to be decoded: orvane-decode --audio pass.ogg |\n"
-    "                 orvane-decode; a character the decoder is unsure of is\n"
-    "                 printed as its best guess\n"
-    "  --verbose      with --audio, also write for each line its time in the\n"
-    "                 recording and each character's confidence to standard error\n"
+    "                 orvane-decode; only lines whose every character the decoder\n"
+    "                 is sure of are printed (see --min-confidence)\n"
+    "  --min-confidence P\n"
+    "                 with --audio, print (and log) only lines whose every\n"
+    "                 character has a confidence of at least P, 0 to 1; default\n"
+    "                 0.98, at which a printed line is wrong less than once in 100\n"
+    "  --verbose      with --audio, also write for each line heard, printed or not,\n"
+    "                 its time in the recording and each character's confidence to\n"
+    "                 standard error; an unsure character is marked with ?\n"
     "  --json         print one JSON object per frame (JSON Lines) instead: the\n"
     "                 line, its UTC time or null, its offset in the recording, the\n"
     "                 source, each quantity's value, unit and text, and for heard\n"
@@ -66,6 +73,22 @@ bool take_value(std::span<const std::string_view> args, std::size_t& i,
     return true;
 }
 
+/// Reads a confidence from 0 to 1; false for anything else.
+bool parse_confidence(const std::string& text, std::optional<double>& into) {
+    std::size_t used = 0;
+    double value = 0.0;
+    try {
+        value = std::stod(text, &used);
+    } catch (const std::logic_error&) {
+        return false;
+    }
+    if (used != text.size() || !(value >= 0.0 && value <= 1.0)) {
+        return false;
+    }
+    into = value;
+    return true;
+}
+
 } // namespace
 
 std::variant<Options, UsageProblem> parse(std::span<const std::string_view> args) {
@@ -92,6 +115,11 @@ std::variant<Options, UsageProblem> parse(std::span<const std::string_view> args
             }
             if (!take_value(args, i, options.audio)) {
                 return UsageProblem{"option --audio needs a file name"};
+            }
+        } else if (!only_files && arg == "--min-confidence") {
+            std::optional<std::string> value;
+            if (!take_value(args, i, value) || !parse_confidence(*value, options.min_confidence)) {
+                return UsageProblem{"option --min-confidence needs a number from 0 to 1"};
             }
         } else if (!only_files && arg == "--verbose") {
             options.verbose = true;
@@ -133,6 +161,9 @@ std::variant<Options, UsageProblem> parse(std::span<const std::string_view> args
     }
     if (options.dry_run && !options.share) {
         return UsageProblem{"--dry-run needs --share"};
+    }
+    if (options.min_confidence && !options.audio) {
+        return UsageProblem{"--min-confidence needs --audio"};
     }
     if (options.verbose && !options.audio) {
         return UsageProblem{"--verbose needs --audio"};

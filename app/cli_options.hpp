@@ -14,6 +14,8 @@ struct Options {
     std::optional<std::string> csv;   ///< where to write the CSV file, if anywhere
     std::optional<std::string> audio; ///< recording to listen to instead of reading lines
     bool verbose = false;
+    /// With `audio`: the confidence every character of a line needs for it to be printed.
+    std::optional<double> min_confidence;
     bool json = false; ///< one JSON object per frame instead of the decoded text
     /// Add the frames to a logbook: the named file, or the settings' or default one when empty.
     std::optional<std::string> logbook;

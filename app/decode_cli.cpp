@@ -7,6 +7,7 @@
 #include "decoding/frame_table.hpp"
 #include "logbook/recording_file_start.hpp"
 #include "morse/audio_file.hpp"
+#include "morse/char_confidence.hpp"
 #include "output/csv_writer.hpp"
 #include "output/named_file.hpp"
 #include "output/text_log_reader.hpp"
@@ -65,14 +66,15 @@ logbook::Reception heard_reception(const morse::HeardBeacon& beacon, const QStri
     return r;
 }
 
-/// Writes a heard beacon's details for --verbose.
-void describe(const morse::HeardBeacon& beacon, std::ostream& err) {
-    err << beacon.line << " at " << std::fixed << std::setprecision(2) << beacon.time_offset_s
-        << " s, " << std::setprecision(1) << beacon.wpm << " WPM, " << std::setprecision(0)
-        << beacon.tone_hz << " Hz:";
+/// Writes a heard beacon's details for --verbose; a line that is not printed says so.
+void describe(const morse::HeardBeacon& beacon, double min_confidence, std::ostream& err) {
+    err << beacon.line << (morse::line_trusted(beacon, min_confidence) ? "" : " (not printed)")
+        << " at " << std::fixed << std::setprecision(2) << beacon.time_offset_s << " s, "
+        << std::setprecision(1) << beacon.wpm << " WPM, " << std::setprecision(0) << beacon.tone_hz
+        << " Hz:";
     for (const morse::CharGuess& guess : beacon.chars) {
         err << ' ' << guess.best << '=' << std::setprecision(2) << guess.confidence;
-        if (guess.uncertain) {
+        if (guess.confidence < min_confidence) {
             err << "?(" << guess.next_best << ')';
         }
     }
@@ -83,6 +85,7 @@ void describe(const morse::HeardBeacon& beacon, std::ostream& err) {
 /// `err` when `verbose`.
 ExitStatus listen(const Options& options, std::ostream& out, std::ostream& err) {
     const std::string& path = *options.audio;
+    const double min_confidence = options.min_confidence.value_or(morse::UncertainBelow);
     const logbook::RecordingStart start = logbook::start_of_recording_file(
         QString::fromStdString(path),
         options.start ? logbook::parse_utc_time(QString::fromStdString(*options.start))
@@ -93,11 +96,14 @@ ExitStatus listen(const Options& options, std::ostream& out, std::ostream& err) 
     std::optional<int> output_error;
     const morse::AudioFileResult result =
         morse::decode_audio_file(path, {}, nullptr, [&](const morse::HeardBeacon& beacon) {
+            if (options.verbose) {
+                describe(beacon, min_confidence, err);
+            }
+            if (!morse::line_trusted(beacon, min_confidence)) {
+                return;
+            }
             if (!options.json && !output_error && !(out << beacon.line << '\n')) {
                 output_error = errno;
-            }
-            if (options.verbose) {
-                describe(beacon, err);
             }
             receptions.take(heard_reception(beacon, source, start));
         });

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -89,11 +90,63 @@ TEST_F(CliAudio, MissingFileIsAnInputError) {
     EXPECT_EQ(heard.err, "orvane-decode: " + path + ": No such file or directory\n");
 }
 
+// Deep in noise some lines have characters the decoder is unsure of: those are left out of
+// standard output (a wrong battery voltage looks like a right one), but --verbose names them.
+TEST(CliAudioConfidence, PrintsOnlyLinesWhoseEveryCharacterIsSure) {
+    // Named for this process: other runs of the suite may share the temporary folder.
+    const fs::path path = fs::temp_directory_path() /
+                          ("orvane_cli_audio_noisy_" + std::to_string(::getpid()) + ".wav");
+    orvane::cwgen::Recipe recipe;
+    recipe.snr_db = -9.0;
+    orvane::cwgen::Recording recording =
+        orvane::cwgen::render(orvane::cwgen::random_lines(12, 4), recipe);
+    orvane::cwgen::scale_to_peak(recording, 0.9);
+    orvane::cwgen::write_sound_file(path.string(), recording, orvane::cwgen::FileKind::WavFloat);
+
+    const CliRun strict = run_cli({"--audio", path.string(), "--verbose"});
+    const CliRun all = run_cli({"--audio", path.string(), "--min-confidence", "0"});
+    fs::remove(path);
+
+    ASSERT_EQ(strict.status, orvane::cli::ExitStatus::Ok) << strict.err;
+    std::istringstream details(strict.err);
+    std::string detail;
+    int held_back = 0;
+    int printed = 0;
+    while (std::getline(details, detail)) {
+        const std::string line = detail.substr(0, 10);
+        const bool shown = strict.out.find(line + "\n") != std::string::npos;
+        if (detail.find(" (not printed) ") != std::string::npos) {
+            ++held_back;
+            EXPECT_FALSE(shown) << detail;
+            EXPECT_NE(detail.find('?'), std::string::npos) << "no unsure character: " << detail;
+            EXPECT_NE(all.out.find(line + "\n"), std::string::npos) << detail;
+        } else {
+            ++printed;
+            EXPECT_TRUE(shown) << detail;
+            EXPECT_EQ(detail.find('?'), std::string::npos) << detail;
+        }
+    }
+    EXPECT_GT(held_back, 0) << "the noise is meant to leave some lines unsure";
+    EXPECT_GT(printed, 0);
+}
+
 TEST(CliAudioUsage, AudioExcludesTextInputAndVerboseNeedsAudio) {
     EXPECT_EQ(run_cli({"--audio", "a.ogg", "lines.txt"}).status,
               orvane::cli::ExitStatus::UsageError);
     EXPECT_EQ(run_cli({"--audio"}).status, orvane::cli::ExitStatus::UsageError);
     EXPECT_EQ(run_cli({"--verbose"}).status, orvane::cli::ExitStatus::UsageError);
+}
+
+TEST(CliAudioUsage, MinConfidenceIsAShareAndNeedsAudio) {
+    for (const char* bad : {"1.5", "-0.1", "0.9x", "high", "nan"}) {
+        EXPECT_EQ(run_cli({"--audio", "a.ogg", "--min-confidence", bad}).status,
+                  orvane::cli::ExitStatus::UsageError)
+            << bad;
+    }
+    EXPECT_EQ(run_cli({"--audio", "a.ogg", "--min-confidence"}).status,
+              orvane::cli::ExitStatus::UsageError);
+    EXPECT_EQ(run_cli({"--min-confidence", "0.5", "lines.txt"}).status,
+              orvane::cli::ExitStatus::UsageError);
 }
 
 } // namespace
