@@ -1,6 +1,7 @@
 #include "logbook/logbook.hpp"
 
 #include "logbook/frame_reading.hpp"
+#include "logbook/pass_cache.hpp"
 #include "logbook/reception_rows.hpp"
 #include "logbook/schema.hpp"
 #include "logbook/sql_statement.hpp"
@@ -216,6 +217,11 @@ AddOutcome Logbook::add(const Reception& reception) {
              sql::nullable(reading->system_current_ma),
              sql::nullable(reading->battery_temperature_c), sql::nullable(reading->uptime_min),
              reading->antenna_deployment_text, reading->safe_mode_trigger_text, now_utc_ms()});
+        if (reception.heard_utc_ms) {
+            add_to_passes(db, path_,
+                          {source_kind_name(reception.source_kind), reception.source_name},
+                          *reception.heard_utc_ms);
+        }
         return AddOutcome::Added;
     });
 }
@@ -256,26 +262,13 @@ std::optional<LoggedReception> Logbook::reception(qint64 id) const {
 }
 
 std::vector<Pass> Logbook::passes(const std::optional<TimeRange>& range) const {
-    // A reception starts a pass when the one before it from the same source is missing or
-    // at least PassGapMs earlier; a running count of those starts numbers the passes.
-    QSqlQuery query =
-        sql::run(QSqlDatabase::database(connection_, false), path_, QStringLiteral(R"(
-        WITH timed AS (
-            SELECT source_kind, source_name, heard_utc_ms AS t,
-                   heard_utc_ms - lag(heard_utc_ms) OVER source_order AS gap
-            FROM receptions
-            WHERE heard_utc_ms IS NOT NULL AND heard_utc_ms BETWEEN ? AND ?
-            WINDOW source_order AS (PARTITION BY source_kind, source_name ORDER BY heard_utc_ms)
-        ), numbered AS (
-            SELECT source_kind, source_name, t,
-                   sum(gap IS NULL OR gap >= ?) OVER (PARTITION BY source_kind, source_name
-                       ORDER BY t ROWS UNBOUNDED PRECEDING) AS pass
-            FROM timed
-        )
-        SELECT min(t), max(t), count(*), source_kind, source_name FROM numbered
-        GROUP BY source_kind, source_name, pass ORDER BY min(t), source_kind, source_name)"),
-                 {range ? range->from_utc_ms : std::numeric_limits<qint64>::min(),
-                  range ? range->to_utc_ms : std::numeric_limits<qint64>::max(), PassGapMs});
+    QSqlQuery query = sql::run(
+        QSqlDatabase::database(connection_, false), path_,
+        QStringLiteral("SELECT start_utc_ms, end_utc_ms, reception_count, source_kind, "
+                       "source_name FROM passes WHERE start_utc_ms <= ? AND end_utc_ms >= ? "
+                       "ORDER BY start_utc_ms, source_kind, source_name"),
+        {range ? range->to_utc_ms : std::numeric_limits<qint64>::max(),
+         range ? range->from_utc_ms : std::numeric_limits<qint64>::min()});
     std::vector<Pass> passes;
     while (query.next()) {
         passes.push_back(
@@ -335,9 +328,22 @@ int Logbook::remove(std::span<const qint64> ids) {
     return sql::in_write_transaction(db, path_, [&] {
         int removed = 0;
         for (const qint64 id : ids) {
-            removed +=
-                sql::run(db, path_, QStringLiteral("DELETE FROM receptions WHERE id = ?"), {id})
-                    .numRowsAffected();
+            QSqlQuery gone = sql::run(db, path_,
+                                      QStringLiteral("DELETE FROM receptions WHERE id = ? "
+                                                     "RETURNING source_kind, source_name, "
+                                                     "heard_utc_ms"),
+                                      {id});
+            if (!gone.next()) {
+                continue;
+            }
+            ++removed;
+            const SourceKey source{gone.value(0).toString(), gone.value(1).toString()};
+            const QVariant time = gone.value(2);
+            gone.finish();
+            // The pass it was in may have ended there, or now falls in two.
+            if (!time.isNull()) {
+                rebuild_passes(db, path_, source, TimeRange{time.toLongLong(), time.toLongLong()});
+            }
         }
         return removed;
     });

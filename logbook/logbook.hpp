@@ -91,8 +91,7 @@ public:
     /// One reception by its id; nothing when there is none.
     std::optional<LoggedReception> reception(qint64 id) const;
 
-    /// The passes formed by the receptions with a time in `range` (by all without one),
-    /// oldest first.
+    /// The passes that reach into `range` (all passes without one), oldest first.
     std::vector<Pass> passes(const std::optional<TimeRange>& range = std::nullopt) const;
 
     /// The receptions with a time in `range`, oldest first.

@@ -1,5 +1,6 @@
 #include "logbook/schema.hpp"
 
+#include "logbook/pass_cache.hpp"
 #include "logbook/sql_statement.hpp"
 
 #include <QStringList>
@@ -57,14 +58,51 @@ const QStringList Version2 = {
                    "(share_state, share_next_attempt_utc_ms)"),
 };
 
-const std::array<const QStringList*, SchemaVersion> Steps = {&Version1, &Version2};
+// The passes, kept as receptions come and go; and the time index also carries the numbers, so
+// that a chart's values are read from the index alone.
+const QStringList Version3 = {
+    QStringLiteral(R"(CREATE TABLE passes (
+        id INTEGER PRIMARY KEY,
+        source_kind TEXT NOT NULL,
+        source_name TEXT NOT NULL,
+        start_utc_ms INTEGER NOT NULL,
+        end_utc_ms INTEGER NOT NULL,
+        reception_count INTEGER NOT NULL
+    ))"),
+    QStringLiteral("CREATE INDEX passes_by_source ON passes "
+                   "(source_kind, source_name, start_utc_ms)"),
+    QStringLiteral("CREATE INDEX passes_by_time ON passes (start_utc_ms, end_utc_ms)"),
+    QStringLiteral("DROP INDEX receptions_by_time"),
+    QStringLiteral("CREATE INDEX receptions_by_time ON receptions (heard_utc_ms, "
+                   "battery_voltage_v, system_current_ma, battery_temperature_c, uptime_min)"),
+};
+
+/// One version's statements, and what is worked out once they ran.
+struct Step {
+    const QStringList* statements;
+    void (*then)(const QSqlDatabase& db, const QString& path);
+};
+
+void fill_passes(const QSqlDatabase& db, const QString& path) {
+    rebuild_passes(db, path, std::nullopt, std::nullopt);
+}
+
+const std::array<Step, SchemaVersion> Steps = {
+    Step{&Version1, nullptr},
+    Step{&Version2, nullptr},
+    Step{&Version3, fill_passes},
+};
 
 } // namespace
 
 void migrate(const QSqlDatabase& db, const QString& path, int from_version) {
     for (int version = from_version + 1; version <= SchemaVersion; ++version) {
-        for (const QString& statement : *Steps[static_cast<std::size_t>(version - 1)]) {
+        const Step& step = Steps[static_cast<std::size_t>(version - 1)];
+        for (const QString& statement : *step.statements) {
             sql::run(db, path, statement);
+        }
+        if (step.then != nullptr) {
+            step.then(db, path);
         }
     }
     // PRAGMA takes no bound values; both numbers are the program's own constants.

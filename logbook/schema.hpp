@@ -6,8 +6,8 @@
 namespace orvane::logbook {
 
 /// The logbook file version this program writes (`PRAGMA user_version`).
-/// 1: receptions; 2: their sharing state.
-inline constexpr int SchemaVersion = 2;
+/// 1: receptions; 2: their sharing state; 3: the passes, and the numbers in the time index.
+inline constexpr int SchemaVersion = 3;
 
 /// Marks a logbook among SQLite files (`PRAGMA application_id`), "ORVN".
 inline constexpr int LogbookApplicationId = 0x4F52564E;

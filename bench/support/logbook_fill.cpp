@@ -2,6 +2,7 @@
 
 #include "logbook/frame_reading.hpp"
 #include "logbook/logbook.hpp"
+#include "logbook/pass_cache.hpp"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -19,7 +20,8 @@ qint64 reception_time(const PassPlan& plan, int index) {
 
 void fill_logbook(const QString& path, int receptions, const PassPlan& plan) {
     // The logbook makes the file and its schema; the rows go in through one prepared
-    // statement in one transaction, which takes seconds where a million commits take minutes.
+    // statement in one transaction, which takes seconds where a million commits take minutes,
+    // and the passes are worked out once at the end.
     logbook::Logbook::open(path);
     const QString name = QStringLiteral("bench-fill");
     {
@@ -65,6 +67,7 @@ void fill_logbook(const QString& path, int receptions, const PassPlan& plan) {
             }
         }
         insert.finish();
+        logbook::rebuild_passes(db, path, std::nullopt, std::nullopt);
         if (!db.commit()) {
             throw std::runtime_error("cannot fill the logbook");
         }

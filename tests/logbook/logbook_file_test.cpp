@@ -2,6 +2,7 @@
 // files the user may not write, a full disk, and files of the first version.
 #include "logbook/default_location.hpp"
 #include "logbook/logbook.hpp"
+#include "logbook/schema.hpp"
 #include "tests/case_name.hpp"
 #include "tests/logbook/logbook_fixture.hpp"
 #include "tests/logbook/logbook_process.hpp"
@@ -105,12 +106,13 @@ INSTANTIATE_TEST_SUITE_P(
                         ASSERT_TRUE(file.resize(file.size() / 2));
                     },
                     "damaged"},
-        HostileCase{"NewerVersion",
-                    [](const QString& path) {
-                        make_logbook(path, 3);
-                        run_sql(path, {QStringLiteral("PRAGMA user_version = 3")});
-                    },
-                    "newer version"},
+        HostileCase{
+            "NewerVersion",
+            [](const QString& path) {
+                make_logbook(path, 3);
+                run_sql(path, {QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion + 1)});
+            },
+            "newer version"},
         HostileCase{"DatabaseOfAnotherProgram",
                     [](const QString& path) {
                         run_sql(path, {QStringLiteral("CREATE TABLE contacts (call TEXT)")});
@@ -230,6 +232,27 @@ TEST(LogbookFile, FirstVersionFileIsBroughtUpToDate) {
                                      "NULL, 6.95, 250, 22.5, 5, 'Antenna Deployment: Side A-0', "
                                      "'Safe Mode trigger: none', %1)")
                           .arg(PassStartMs),
+                      // Two more of that pass, and one of a pass an hour later.
+                      QStringLiteral("INSERT INTO receptions SELECT id + 1, line, heard_utc_ms "
+                                     "+ 60000, source_kind, source_name, offset_s, log_line, "
+                                     "confidences, station_callsign, station_locator, "
+                                     "battery_voltage_v, system_current_ma, "
+                                     "battery_temperature_c, uptime_min, antenna_deployment, "
+                                     "safe_mode_trigger, logged_utc_ms FROM receptions"),
+                      QStringLiteral("INSERT INTO receptions SELECT id + 2, line, heard_utc_ms "
+                                     "+ 600000, source_kind, source_name, offset_s, log_line, "
+                                     "confidences, station_callsign, station_locator, "
+                                     "battery_voltage_v, system_current_ma, "
+                                     "battery_temperature_c, uptime_min, antenna_deployment, "
+                                     "safe_mode_trigger, logged_utc_ms FROM receptions "
+                                     "WHERE id = 2"),
+                      QStringLiteral("INSERT INTO receptions SELECT 5, line, heard_utc_ms "
+                                     "+ 3600000, source_kind, source_name, offset_s, log_line, "
+                                     "confidences, station_callsign, station_locator, "
+                                     "battery_voltage_v, system_current_ma, "
+                                     "battery_temperature_c, uptime_min, antenna_deployment, "
+                                     "safe_mode_trigger, logged_utc_ms FROM receptions "
+                                     "WHERE id = 1"),
                       QStringLiteral("PRAGMA application_id = 1330796110"),
                       QStringLiteral("PRAGMA user_version = 1"),
                   });
@@ -241,10 +264,15 @@ TEST(LogbookFile, FirstVersionFileIsBroughtUpToDate) {
     EXPECT_EQ(got->reception.station.callsign, QStringLiteral("DL1ABC"));
     EXPECT_EQ(got->reception.confidences, (std::vector<double>{1, 0.5}));
     EXPECT_EQ(got->sharing.state, ShareState::NotShared);
-    EXPECT_EQ(logbook->queue_for_sharing(SharingScope{}), 1);
+    EXPECT_EQ(logbook->queue_for_sharing(SharingScope{}), 4);
+    const std::vector<Pass> passes = logbook->passes();
+    ASSERT_EQ(passes.size(), 2u) << "the passes are worked out from the receptions there";
+    EXPECT_EQ(passes[0].count, 3);
+    EXPECT_EQ(passes[0].end_utc_ms, PassStartMs + 660000);
+    EXPECT_EQ(passes[1].count, 1);
     logbook.reset();
 
-    EXPECT_EQ(run_sql(path, {QStringLiteral("PRAGMA user_version")}).toInt(), 2);
+    EXPECT_EQ(run_sql(path, {QStringLiteral("PRAGMA user_version")}).toInt(), SchemaVersion);
 }
 
 } // namespace

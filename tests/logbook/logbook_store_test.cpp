@@ -5,8 +5,11 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <random>
+#include <tuple>
 
 namespace orvane::logbook {
 namespace {
@@ -190,6 +193,86 @@ TEST_F(LogbookTest, ReceptionsLessThanFifteenMinutesApartAreOnePass) {
     EXPECT_EQ(logbook_->receptions({t0, t0 + 5 * Minute}).size(), 3u) << "both sources";
     EXPECT_EQ(logbook_->receptions_without_time().size(), 1u);
     EXPECT_EQ(logbook_->passes(TimeRange{t2, t2 + 15 * Minute}).size(), 2u);
+}
+
+TEST_F(LogbookTest, AReceptionBetweenTwoPassesJoinsThemAndRemovingItPartsThem) {
+    const qint64 t0 = PassStartMs;
+    logbook_->add(heard(QStringLiteral("T1KCAJXA00"), t0));
+    logbook_->add(heard(QStringLiteral("T1KCAJXA01"), t0 + 20 * Minute));
+    ASSERT_EQ(logbook_->passes().size(), 2u);
+    logbook_->add(heard(QStringLiteral("T1KCAJXA02"), t0 + 10 * Minute));
+    const std::vector<Pass> joined = logbook_->passes();
+    ASSERT_EQ(joined.size(), 1u);
+    EXPECT_EQ(joined[0].count, 3);
+    EXPECT_EQ(joined[0].end_utc_ms, t0 + 20 * Minute);
+
+    const auto middle = logbook_->receptions({t0 + 10 * Minute, t0 + 10 * Minute});
+    const std::vector<qint64> ids{middle[0].id};
+    ASSERT_EQ(logbook_->remove(ids), 1);
+    const std::vector<Pass> parted = logbook_->passes();
+    ASSERT_EQ(parted.size(), 2u);
+    EXPECT_EQ(parted[0].count, 1);
+    EXPECT_EQ(parted[1].start_utc_ms, t0 + 20 * Minute);
+}
+
+/// The passes of `receptions` worked out from scratch: sorted by source and time, a new pass
+/// at every gap of 15 minutes or more.
+std::vector<std::tuple<QString, qint64, qint64, int>>
+passes_of(std::vector<std::pair<QString, qint64>> receptions) {
+    std::sort(receptions.begin(), receptions.end());
+    std::vector<std::tuple<QString, qint64, qint64, int>> passes;
+    for (std::size_t i = 0; i < receptions.size(); ++i) {
+        const auto& [source, t] = receptions[i];
+        if (i > 0 && receptions[i - 1].first == source &&
+            t - receptions[i - 1].second < PassGapMs) {
+            auto& last = passes.back();
+            std::get<2>(last) = t;
+            ++std::get<3>(last);
+        } else {
+            passes.emplace_back(source, t, t, 1);
+        }
+    }
+    std::sort(passes.begin(), passes.end(), [](const auto& a, const auto& b) {
+        return std::tie(std::get<1>(a), std::get<0>(a)) < std::tie(std::get<1>(b), std::get<0>(b));
+    });
+    return passes;
+}
+
+TEST_F(LogbookTest, PassesStayRightWhateverIsAddedAndRemoved) {
+    // Receptions in any order from two sources, some removed again: the kept passes always
+    // match the passes worked out from the receptions there.
+    std::mt19937 random(3);
+    std::vector<std::pair<QString, qint64>> present;
+    for (int step = 0; step < 300; ++step) {
+        if (!present.empty() && random() % 4 == 0) {
+            const std::size_t which = random() % present.size();
+            const auto [source, t] = present[which];
+            const auto found = logbook_->receptions({t, t});
+            for (const LoggedReception& r : found) {
+                if (r.reception.source_name == source) {
+                    const std::vector<qint64> ids{r.id};
+                    logbook_->remove(ids);
+                    break;
+                }
+            }
+            present.erase(present.begin() + static_cast<std::ptrdiff_t>(which));
+        } else {
+            const QString source = random() % 2 ? QStringLiteral("a.ogg") : QStringLiteral("b.ogg");
+            // Whole minutes over 12 hours: gaps on both sides of 15 minutes come up.
+            const qint64 t = PassStartMs + static_cast<qint64>(random() % 720) * Minute;
+            if (logbook_->add(heard(QStringLiteral("T1KCAJXA05"), t, SourceKind::Recording,
+                                    source)) == AddOutcome::Added) {
+                present.emplace_back(source, t);
+            }
+        }
+        if (step % 25 == 24) {
+            std::vector<std::tuple<QString, qint64, qint64, int>> kept;
+            for (const Pass& p : logbook_->passes()) {
+                kept.emplace_back(p.source_name, p.start_utc_ms, p.end_utc_ms, p.count);
+            }
+            ASSERT_EQ(kept, passes_of(present)) << "after step " << step;
+        }
+    }
 }
 
 TEST_F(LogbookTest, SeriesHasGapsWhereTheCodeWasUnknown) {
