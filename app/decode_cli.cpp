@@ -115,6 +115,12 @@ ExitStatus listen(const Options& options, std::ostream& out, std::ostream& err) 
         return ExitStatus::OutputError;
     }
     const bool logged = receptions.finish("beacon lines heard");
+    if (options.verbose && result.dropouts.samples > 0) {
+        err << Program << ": " << path << ": " << result.dropouts.samples
+            << " samples heard as silence, being no number, infinite or beyond 1e6 times full "
+               "scale (the first at "
+            << std::fixed << std::setprecision(2) << result.dropouts.first_s << " s)\n";
+    }
     if (result.error) {
         err << Program << ": " << path << ": " << result.error->reason << '\n';
         return ExitStatus::InputError;

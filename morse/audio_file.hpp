@@ -1,6 +1,7 @@
 #pragma once
 
 #include "morse/heard_beacon.hpp"
+#include "morse/sample_guard.hpp"
 
 #include <atomic>
 #include <filesystem>
@@ -30,7 +31,8 @@ struct AudioFileError {
 struct AudioFileResult {
     std::vector<HeardBeacon> beacons;
     std::optional<AudioFileError> error;
-    double seconds = 0.0; ///< audio read
+    double seconds = 0.0;    ///< audio read
+    SampleDropouts dropouts; ///< samples heard as silence because they could not be sound
 };
 
 /// Called now and then with the share of the file read so far, 0..1.

@@ -3,6 +3,7 @@
 #include "morse/beacon_scanner.hpp"
 #include "morse/downconverter.hpp"
 #include "morse/resampler.hpp"
+#include "morse/sample_guard.hpp"
 #include "morse/tone_tracker.hpp"
 #include "morse/working_rate.hpp"
 
@@ -22,6 +23,7 @@ struct BeaconListener::Chain {
     double sample_rate;
     std::int64_t samples_in = 0;
     bool finished = false;
+    SampleGuard guard;
     Resampler resampler;
     ToneTracker tracker;
     Downconverter downconverter;
@@ -101,11 +103,12 @@ BeaconListener::~BeaconListener() = default;
 BeaconListener::BeaconListener(BeaconListener&&) noexcept = default;
 BeaconListener& BeaconListener::operator=(BeaconListener&&) noexcept = default;
 
-void BeaconListener::push(std::span<const float> mono) {
+void BeaconListener::push(std::span<const float> samples) {
     Chain& chain = *chain_;
-    if (chain.finished || mono.empty()) {
+    if (chain.finished || samples.empty()) {
         return;
     }
+    const std::span<const float> mono = chain.guard.clean(samples);
     chain.samples_in += static_cast<std::int64_t>(mono.size());
     chain.converted.clear();
     chain.resampler.process(mono, chain.converted);
@@ -167,6 +170,15 @@ ListenerStatus BeaconListener::status() const {
     status.wpm = chain_->scanner.wpm();
     status.signal_db = chain_->scanner.signal_db();
     return status;
+}
+
+SampleDropouts BeaconListener::dropouts() const {
+    SampleDropouts dropouts;
+    dropouts.samples = chain_->guard.replaced();
+    if (const auto first = chain_->guard.first_replaced()) {
+        dropouts.first_s = static_cast<double>(*first) / chain_->sample_rate;
+    }
+    return dropouts;
 }
 
 double BeaconListener::seconds_heard() const {

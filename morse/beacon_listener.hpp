@@ -2,6 +2,7 @@
 
 #include "morse/heard_beacon.hpp"
 #include "morse/listener_status.hpp"
+#include "morse/sample_guard.hpp"
 
 #include <cstddef>
 #include <memory>
@@ -25,7 +26,8 @@ public:
     BeaconListener(BeaconListener&&) noexcept;
     BeaconListener& operator=(BeaconListener&&) noexcept;
 
-    /// Adds the next block of single-channel samples (full scale ±1).
+    /// Adds the next block of single-channel samples (full scale ±1). Samples that are not
+    /// finite or not below `MaxSampleMagnitude` are heard as silence and counted in dropouts().
     void push(std::span<const float> mono);
 
     /// Adds the next `frames` frames of `channels` interleaved channels, heard as their mean.
@@ -39,6 +41,9 @@ public:
 
     /// Current tone, speed and level, for a live display.
     ListenerStatus status() const;
+
+    /// Samples heard as silence so far because they could not be sound.
+    SampleDropouts dropouts() const;
 
     /// Seconds of audio pushed so far.
     double seconds_heard() const;

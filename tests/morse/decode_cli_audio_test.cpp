@@ -3,9 +3,11 @@
 #include "tests/morse/support/cw_generator.hpp"
 #include "tests/temp_folder.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -128,6 +130,34 @@ TEST(CliAudioConfidence, PrintsOnlyLinesWhoseEveryCharacterIsSure) {
     }
     EXPECT_GT(held_back, 0) << "the noise is meant to leave some lines unsure";
     EXPECT_GT(printed, 0);
+}
+
+// A float recording with a burst of samples that are no numbers: every beacon after it is still
+// heard, and --verbose says how many samples were heard as silence and from when.
+TEST_F(CliAudio, NotANumberSamplesAreADropoutToldOnVerbose) {
+    orvane::cwgen::Recording recording =
+        orvane::cwgen::render(orvane::cwgen::random_lines(3, 41), orvane::cwgen::Recipe{});
+    const auto at = static_cast<std::size_t>(1.0 * recording.sample_rate_hz);
+    std::fill_n(recording.samples.begin() + static_cast<long>(at), 16,
+                std::numeric_limits<float>::quiet_NaN());
+    const std::string path = (folder() / "nan.wav").string();
+    orvane::cwgen::write_sound_file(path, recording, orvane::cwgen::FileKind::WavFloat);
+
+    const CliRun quiet = run_cli({"--audio", path});
+    const CliRun verbose = run_cli({"--audio", path, "--verbose"});
+
+    EXPECT_EQ(quiet.status, orvane::cli::ExitStatus::Ok) << quiet.err;
+    std::string sent;
+    for (const auto& line : recording.lines) {
+        sent += line.line + "\n";
+    }
+    EXPECT_EQ(quiet.out, sent);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_NE(verbose.err.find("orvane-decode: " + path +
+                               ": 16 samples heard as silence, being no number, infinite or "
+                               "beyond 1e6 times full scale (the first at 1.00 s)\n"),
+              std::string::npos)
+        << verbose.err;
 }
 
 TEST(CliAudioUsage, AudioExcludesTextInputAndVerboseNeedsAudio) {
