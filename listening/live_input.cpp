@@ -1,8 +1,10 @@
 #include "listening/live_input.hpp"
 
+#include "listening/sound_server.hpp"
 #include "listening/stream_decoder.hpp"
 
 #include <QAudioSource>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace orvane::listening {
@@ -53,7 +55,8 @@ QAudioDevice LiveInput::default_device() const {
 std::optional<QString> LiveInput::start(const QAudioDevice& device) {
     stop();
     if (device.isNull()) {
-        return QStringLiteral("There is no sound input device.");
+        return no_input_device_text(
+            sound_server_answers([](const char* name) { return std::getenv(name); }));
     }
     QAudioFormat format = device.preferredFormat();
     if (format.sampleRate() < LowestRate || format.sampleRate() > HighestRate) {

@@ -1,6 +1,7 @@
 #include "morse/audio_file.hpp"
 
 #include "morse/beacon_listener.hpp"
+#include "morse/mp3_length_header.hpp"
 #include "morse/working_rate.hpp"
 
 #include <algorithm>
@@ -22,15 +23,23 @@ constexpr sf_count_t BlockFrames = 8192;
 /// chunk longer than the file, or an Ogg stream without its end.
 constexpr std::array<std::string_view, 2> TruncationNotes{"(should be", "ended unexpectedly"};
 
-/// The note in the library's log that says the file stops short, if there is one.
-std::optional<std::string> truncation_note(SNDFILE* file) {
+/// Sample frames an MP3 may end short of the length its header gives without being cut: the
+/// decoder's account of the encoder's delay and padding may differ by a frame or two.
+constexpr sf_count_t Mp3LengthSlack = 2 * 1152;
+
+std::string library_log(SNDFILE* file) {
     std::array<char, 4096> log{};
     sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
-    const std::string_view text(log.data());
+    return std::string(log.data());
+}
+
+/// The note in the library's log that says the file stops short, if there is one.
+std::optional<std::string> truncation_note(const std::string& text) {
     std::size_t line_start = 0;
     while (line_start < text.size()) {
         const std::size_t line_end = std::min(text.find('\n', line_start), text.size());
-        const std::string_view line = text.substr(line_start, line_end - line_start);
+        const std::string_view line =
+            std::string_view(text).substr(line_start, line_end - line_start);
         const bool data_chunk = line.starts_with("data") || line.starts_with("Ogg");
         for (const std::string_view note : TruncationNotes) {
             if (data_chunk && line.find(note) != std::string_view::npos) {
@@ -98,7 +107,7 @@ AudioFileResult decode_audio_file(const std::filesystem::path& path,
     std::vector<float> block(static_cast<std::size_t>(BlockFrames * info.channels));
     // Streams whose length the header does not tell report SF_COUNT_MAX frames.
     const bool length_known = info.frames != SF_COUNT_MAX;
-    // For MP3 the length is an estimate from the bit rate, so reading fewer frames is no fault.
+    // For MP3 the length is an estimate from the bit rate unless a length header gives it.
     const bool length_exact = length_known && (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG;
     sf_count_t done = 0;
     for (;;) {
@@ -106,6 +115,7 @@ AudioFileResult decode_audio_file(const std::filesystem::path& path,
             collect(listener, result.beacons, heard);
             result.error = AudioFileError{AudioFileProblem::Cancelled, "cancelled"};
             result.seconds = listener.seconds_heard();
+            result.dropouts = listener.dropouts();
             return result;
         }
         const sf_count_t got = sf_readf_float(file.get(), block.data(), BlockFrames);
@@ -122,14 +132,19 @@ AudioFileResult decode_audio_file(const std::filesystem::path& path,
     listener.finish();
     collect(listener, result.beacons, heard);
     result.seconds = listener.seconds_heard();
+    result.dropouts = listener.dropouts();
     if (progress) {
         progress(1.0);
     }
+    // An MP3 with a length header that says more than was read: that header, unlike the
+    // estimate from the bit rate, gives the length.
+    const bool mp3_cut = !length_exact && length_known && done + Mp3LengthSlack < info.frames &&
+                         mp3_states_its_length(path);
     if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
         result.error = AudioFileError{AudioFileProblem::Truncated, sf_strerror(file.get())};
-    } else if (const auto note = truncation_note(file.get())) {
+    } else if (const auto note = truncation_note(library_log(file.get()))) {
         result.error = AudioFileError{AudioFileProblem::Truncated, "file is cut short: " + *note};
-    } else if (length_exact && done < info.frames) {
+    } else if ((length_exact && done < info.frames) || mp3_cut) {
         result.error = AudioFileError{AudioFileProblem::Truncated,
                                       "audio ends after " + std::to_string(done) + " of " +
                                           std::to_string(info.frames) + " sample frames"};

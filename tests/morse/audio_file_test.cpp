@@ -70,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FileCase{"Wav44kStereo", 44100, 2, orvane::cwgen::FileKind::Wav16},
                     FileCase{"Flac48kStereo", 48000, 2, orvane::cwgen::FileKind::Flac},
                     FileCase{"Wav96kMono", 96000, 1, orvane::cwgen::FileKind::WavFloat},
-                    FileCase{"Ogg22kMono", 22050, 1, orvane::cwgen::FileKind::OggVorbis}),
+                    FileCase{"Ogg22kMono", 22050, 1, orvane::cwgen::FileKind::OggVorbis},
+                    FileCase{"Mp3WithLengthHeader16kMono", 16000, 1, orvane::cwgen::FileKind::Mp3}),
     orvane::test::CaseName());
 
 // Made by ebook2cw, whose MP3 files carry no length tag: the reader guesses their length from the
@@ -146,7 +147,9 @@ TEST_P(CutShort, IsReportedAsTruncatedWithWhatCameBefore) {
 INSTANTIATE_TEST_SUITE_P(Formats, CutShort,
                          testing::Values(CutCase{"Wav", orvane::cwgen::FileKind::Wav16},
                                          CutCase{"Flac", orvane::cwgen::FileKind::Flac},
-                                         CutCase{"Ogg", orvane::cwgen::FileKind::OggVorbis}),
+                                         CutCase{"Ogg", orvane::cwgen::FileKind::OggVorbis},
+                                         CutCase{"Mp3WithLengthHeader",
+                                                 orvane::cwgen::FileKind::Mp3}),
                          orvane::test::CaseName());
 
 TEST_F(AudioFileTest, SampleRateOutsideTheRangeIsRefused) {

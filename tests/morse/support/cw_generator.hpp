@@ -96,7 +96,7 @@ Recording render_noise(double seconds, const Recipe& recipe);
 void scale_to_peak(Recording& recording, double peak);
 
 /// Sound file container and sample format for write_sound_file().
-enum class FileKind { Wav16, WavFloat, Flac, OggVorbis };
+enum class FileKind { Wav16, WavFloat, Flac, OggVorbis, Mp3 };
 
 /// Writes `recording` with libsndfile; throws std::runtime_error when that fails.
 void write_sound_file(const std::string& path, const Recording& recording, FileKind kind);

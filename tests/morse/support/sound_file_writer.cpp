@@ -22,6 +22,9 @@ void write_sound_file(const std::string& path, const Recording& recording, FileK
     case FileKind::OggVorbis:
         info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
         break;
+    case FileKind::Mp3: // with the length header (Xing) libsndfile writes
+        info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+        break;
     }
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!file) {
