@@ -81,14 +81,52 @@ void ReceptionOutput::take(const logbook::Reception& reception) {
     }
 }
 
-bool ReceptionOutput::finish(std::string_view frames_name) {
+bool ReceptionOutput::finish(std::string_view one_frame, std::string_view frames) {
     out_.flush();
     if (!logging_ || failed_) {
         return !failed_;
     }
-    err_ << Program << ": " << frames_ << ' ' << frames_name << ", " << added_
-         << " new in the logbook " << logbook_path_.toStdString() << '\n';
+    err_ << Program << ": " << frames_ << ' ' << (frames_ == 1 ? one_frame : frames) << ", "
+         << added_ << " new in the logbook " << logbook_path_.toStdString() << '\n';
     return true;
+}
+
+logbook::Reception heard_reception(const morse::HeardBeacon& beacon, const QString& source,
+                                   const logbook::RecordingStart& start) {
+    logbook::Reception r;
+    r.line = QString::fromStdString(beacon.line);
+    r.source_kind = logbook::SourceKind::Recording;
+    r.source_name = source;
+    r.offset_s = beacon.time_offset_s;
+    if (start.utc_ms) {
+        r.heard_utc_ms = logbook::time_in_recording(*start.utc_ms, beacon.time_offset_s);
+    }
+    for (const morse::CharGuess& guess : beacon.chars) {
+        r.confidences.push_back(guess.confidence);
+    }
+    return r;
+}
+
+void log_text_frames(std::string_view text, const QString& source, ReceptionOutput& receptions) {
+    int number = 0;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        std::string_view line = text.substr(begin, end - begin);
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        logbook::Reception r;
+        r.line = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+        r.source_kind = logbook::SourceKind::TextLog;
+        r.source_name = source;
+        r.log_line = ++number;
+        receptions.take(r);
+        begin = end + 1;
+    }
 }
 
 void ReceptionOutput::fail(const logbook::LogbookError& error, std::string_view consequence) {

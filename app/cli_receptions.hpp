@@ -2,6 +2,8 @@
 
 #include "logbook/logbook.hpp"
 #include "logbook/reception.hpp"
+#include "logbook/recording_start.hpp"
+#include "morse/heard_beacon.hpp"
 
 #include <iosfwd>
 #include <memory>
@@ -25,9 +27,10 @@ public:
     /// are skipped.
     void take(const logbook::Reception& reception);
 
-    /// Says how many of the frames (called `frames_name`, "beacon lines heard") were new in the
-    /// logbook; false when the logbook could not be opened or written.
-    bool finish(std::string_view frames_name);
+    /// Says how many of the frames (called `one_frame` or `frames`: "beacon line heard",
+    /// "beacon lines heard") were new in the logbook; false when the logbook could not be
+    /// opened or written.
+    bool finish(std::string_view one_frame, std::string_view frames);
 
 private:
     void fail(const logbook::LogbookError& error, std::string_view consequence);
@@ -43,6 +46,14 @@ private:
     int frames_ = 0;
     int added_ = 0;
 };
+
+/// The logbook's record of `beacon`, heard `beacon.time_offset_s` into the recording `source`
+/// that began at `start`.
+logbook::Reception heard_reception(const morse::HeardBeacon& beacon, const QString& source,
+                                   const logbook::RecordingStart& start);
+
+/// Prints and logs the frames of the text log `text` from `source`, each with its line number.
+void log_text_frames(std::string_view text, const QString& source, ReceptionOutput& receptions);
 
 /// The settings folder's "conf.ini" as the command-line program reads it.
 struct CliSettings {

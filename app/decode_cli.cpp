@@ -49,23 +49,6 @@ bool output_written(std::ostream& out, std::ostream& err) {
     return false;
 }
 
-/// The logbook's record of a beacon heard `beacon.time_offset_s` into a recording.
-logbook::Reception heard_reception(const morse::HeardBeacon& beacon, const QString& source,
-                                   const logbook::RecordingStart& start) {
-    logbook::Reception r;
-    r.line = QString::fromStdString(beacon.line);
-    r.source_kind = logbook::SourceKind::Recording;
-    r.source_name = source;
-    r.offset_s = beacon.time_offset_s;
-    if (start.utc_ms) {
-        r.heard_utc_ms = logbook::time_in_recording(*start.utc_ms, beacon.time_offset_s);
-    }
-    for (const morse::CharGuess& guess : beacon.chars) {
-        r.confidences.push_back(guess.confidence);
-    }
-    return r;
-}
-
 /// Writes a heard beacon's details for --verbose; a line that is not printed says so.
 void describe(const morse::HeardBeacon& beacon, double min_confidence, std::ostream& err) {
     err << beacon.line << (morse::line_trusted(beacon, min_confidence) ? "" : " (not printed)")
@@ -114,7 +97,7 @@ ExitStatus listen(const Options& options, std::ostream& out, std::ostream& err) 
     if (!output_written(out, err)) {
         return ExitStatus::OutputError;
     }
-    const bool logged = receptions.finish("beacon lines heard");
+    const bool logged = receptions.finish("beacon line heard", "beacon lines heard");
     if (options.verbose && result.dropouts.samples > 0) {
         err << Program << ": " << path << ": " << result.dropouts.samples
             << " samples heard as silence, being no number, infinite or beyond 1e6 times full "
@@ -126,29 +109,6 @@ ExitStatus listen(const Options& options, std::ostream& out, std::ostream& err) 
         return ExitStatus::InputError;
     }
     return logged ? ExitStatus::Ok : ExitStatus::OutputError;
-}
-
-/// Prints and logs the frames of a text log, each with its line number.
-void log_text_frames(std::string_view text, const QString& source, ReceptionOutput& receptions) {
-    int number = 0;
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t end = text.find('\n', begin);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        std::string_view line = text.substr(begin, end - begin);
-        if (line.ends_with('\r')) {
-            line.remove_suffix(1);
-        }
-        logbook::Reception r;
-        r.line = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
-        r.source_kind = logbook::SourceKind::TextLog;
-        r.source_name = source;
-        r.log_line = ++number;
-        receptions.take(r);
-        begin = end + 1;
-    }
 }
 
 /// Reads a stream other than the process's own standard input (a test's text) to its end.
@@ -243,7 +203,7 @@ ExitStatus decode_log(const Options& options, std::istream& in, std::ostream& ou
     if (!output_written(out, err)) {
         return ExitStatus::OutputError;
     }
-    const bool logged = receptions.finish("frames");
+    const bool logged = receptions.finish("frame", "frames");
 
     if (options.csv) {
         const output::WriteResult written = write_csv(*options.csv, table, out);

@@ -127,7 +127,7 @@ TEST_F(CliLogbook, LogbookAloneIsTheSettingsOrTheDefaultFile) {
     // "--logbook FILE" reads FILE into the default logbook: the logbook's name needs "=".
     const CliRun r = run_cli({"--logbook", log});
     const std::string fallback = path("data/orvane-decoder/logbook.sqlite");
-    EXPECT_EQ(r.err, "orvane-decode: 1 frames, 1 new in the logbook " + fallback + "\n");
+    EXPECT_EQ(r.err, "orvane-decode: 1 frame, 1 new in the logbook " + fallback + "\n");
 
     QDir().mkpath(folder_.filePath(QStringLiteral("config/orvane-decoder")));
     const std::string chosen = path("chosen.sqlite");
