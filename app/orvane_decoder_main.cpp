@@ -2,12 +2,15 @@
 #include "sharing/background_sharing.hpp"
 #include "ui/display_check.hpp"
 #include "ui/form1.hpp"
+#include "ui/logbook_window.hpp"
+#include "ui/share_switch.hpp"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMessageBox>
+#include <QPointer>
 #include <cstdlib>
 #include <iostream>
 #include <string_view>
@@ -21,6 +24,9 @@ void describe_program(QCommandLineParser& parser) {
         QStringLiteral("Decodes the CW SAFE mode beacon of ORVANE-1 typed, pasted or loaded."));
     parser.addHelpOption();
     parser.addVersionOption();
+    parser.addOption(
+        QCommandLineOption(QStringLiteral("logbook"),
+                           QStringLiteral("Opens the logbook window instead of the main window.")));
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("A beacon log, or a recording (WAV, FLAC, OGG, "
                                                 "MP3) to decode, at start (optional)."),
@@ -41,28 +47,55 @@ bool asks_for_text_only(int argc, char** argv) {
 
 /// Starts sharing the logbook with the telemetry database when conf.ini asks for it; bad
 /// settings are shown over `window` and nothing is sent.
-orvane::sharing::BackgroundSharingStart start_sharing(QWidget& window) {
+void start_sharing(orvane::ui::ShareSwitch& share, QWidget& window) {
     using orvane::sharing::ShareService;
-    orvane::sharing::BackgroundSharingStart start = orvane::sharing::start_background_sharing(
-        orvane::output::read_user_settings(QCoreApplication::applicationDirPath()),
-        QStringLiteral(ORVANE_VERSION_TEXT));
-    if (!start.problems.isEmpty()) {
+    const QStringList problems = share.set_on(true);
+    if (!problems.isEmpty()) {
         auto* box = new QMessageBox(
             QMessageBox::Warning, QStringLiteral("Sharing is off"),
             QStringLiteral("Nothing is shared with the telemetry database until conf.ini is "
                            "corrected:\n\n") +
-                start.problems.join(QLatin1Char('\n')),
+                problems.join(QLatin1Char('\n')),
             QMessageBox::Ok, &window);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     }
-    if (start.sharing) {
-        QObject::connect(&start.sharing->service(), &ShareService::problem,
-                         [](const QString& message) {
-                             qWarning().noquote() << "orvane-decoder: sharing:" << message;
-                         });
+}
+
+/// Tells what goes wrong while sharing, each time sharing is switched on.
+void report_sharing_problems(orvane::ui::ShareSwitch& share) {
+    QObject::connect(&share, &orvane::ui::ShareSwitch::switched, [&share](bool on) {
+        if (on && share.sharing() != nullptr) {
+            QObject::connect(&share.sharing()->service(), &orvane::sharing::ShareService::problem,
+                             [](const QString& message) {
+                                 qWarning().noquote() << "orvane-decoder: sharing:" << message;
+                             });
+        }
+    });
+}
+
+/// Shows the logbook window, one at a time; the lines it sends go to `window`'s beacon text.
+/// False when the logbook cannot be opened (the user was told why).
+bool show_logbook(QPointer<orvane::ui::LogbookWindow>& shown, orvane::ui::Form1& window,
+                  const orvane::output::Settings& settings, orvane::ui::ShareSwitch& share) {
+    if (shown) {
+        shown->raise();
+        shown->activateWindow();
+        return true;
     }
-    return start;
+    shown = orvane::ui::open_logbook_window(settings, &share, &window);
+    if (!shown) {
+        return false;
+    }
+    shown->activateWindow();
+    QObject::connect(shown, &orvane::ui::LogbookWindow::lines_sent, &window,
+                     [&window](const QStringList& lines) {
+                         window.replace_beacon_text(lines.join(QLatin1Char('\n')));
+                         window.show();
+                         window.raise();
+                         window.activateWindow();
+                     });
+    return true;
 }
 
 } // namespace
@@ -85,14 +118,30 @@ int main(int argc, char** argv) {
     describe_program(parser);
     parser.process(app);
 
+    const orvane::output::Settings settings =
+        orvane::output::read_user_settings(QCoreApplication::applicationDirPath());
+    orvane::ui::ShareSwitch share(settings, QStringLiteral(ORVANE_VERSION_TEXT));
+    report_sharing_problems(share);
     orvane::ui::Form1 window;
-    window.show();
-    // Without a window manager (a kiosk, Xvfb) nobody else gives the new window the keyboard.
-    window.activateWindow();
+    QPointer<orvane::ui::LogbookWindow> logbook_window;
+    QObject::connect(&window, &orvane::ui::Form1::logbook_requested, &window,
+                     [&] { show_logbook(logbook_window, window, settings, share); });
     const QStringList files = parser.positionalArguments();
+    const bool logbook_only = parser.isSet(QStringLiteral("logbook")) && files.isEmpty();
+    // The main window shows unless the logbook window opens in its place.
+    if (!logbook_only || !show_logbook(logbook_window, window, settings, share)) {
+        window.show();
+        // Without a window manager (a kiosk, Xvfb) nobody else gives the new window the keyboard.
+        window.activateWindow();
+    }
     if (!files.isEmpty()) {
         window.open_file(files.front());
     }
-    const orvane::sharing::BackgroundSharingStart sharing = start_sharing(window);
-    return QApplication::exec();
+    if (settings.share_enabled) {
+        start_sharing(share, window);
+    }
+    const int status = QApplication::exec();
+    // Closed windows delete themselves later, which no event loop does after this.
+    delete logbook_window;
+    return status;
 }

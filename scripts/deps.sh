@@ -42,6 +42,8 @@ test_packages=(
   libxcb1-dev
   # Screenshots: import, identify, convert
   imagemagick
+  # The logbook window's screenshots run under a window manager
+  openbox
   # The listening test's own sound server with a virtual device: pulseaudio, pactl, paplay
   pulseaudio
   pulseaudio-utils

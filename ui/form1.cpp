@@ -179,16 +179,20 @@ bool Form1::load_file(const QString& path) {
                        .arg(QDir::toNativeSeparators(path), file.error));
         return false;
     }
+    replace_beacon_text(file.text);
+    mark_log_lines(*Text2->document(), path);
+    return true;
+}
+
+void Form1::replace_beacon_text(const QString& text) {
     // Replaced through the cursor, so that Undo brings back what the box held before.
     QTextCursor cursor(Text2->document());
     cursor.select(QTextCursor::Document);
-    cursor.insertText(file.text);
-    mark_log_lines(*Text2->document(), path);
+    cursor.insertText(text);
     Text2->moveCursor(QTextCursor::Start);
     // A new log starts at its first frame, and what was said about the last one is gone.
     HScroll1->setValue(1);
     set_status(QString());
-    return true;
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {

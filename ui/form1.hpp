@@ -44,6 +44,9 @@ public:
     /// user is told why and the input keeps what it held. True when the file was loaded.
     bool load_file(const QString& path);
 
+    /// Replaces the input text with `text`, decoded like a paste; Undo brings back the old text.
+    void replace_beacon_text(const QString& text);
+
     /// Opens `path`: a recording is read (`HearingController::open_recording`), any other
     /// file loaded as a beacon log (`load_file`). True when it was opened.
     bool open_file(const QString& path);
@@ -63,6 +66,10 @@ public:
 
     /// The folder captures go to, from the settings.
     const QString& image_path() const { return ImagePath; }
+
+signals:
+    /// The user asked for the logbook window.
+    void logbook_requested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -163,6 +163,10 @@ void Form1::create_menu() {
     WriteCSVFile = MnuTLMFile->addAction(QStringLiteral("&Write CSV File"));
     WriteCSVFile->setObjectName(QStringLiteral("WriteCSVFile"));
     logbook_feed_->attach(MnuTLMFile, Text2);
+    QAction* logbook = MnuTLMFile->addAction(QStringLiteral("&Logbook\u2026"));
+    logbook->setObjectName(QStringLiteral("Logbook"));
+    logbook->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    connect(logbook, &QAction::triggered, this, &Form1::logbook_requested);
 
     MnuInfo = menuBar()->addAction(QStringLiteral("&Info"));
     MnuInfo->setObjectName(QStringLiteral("MnuInfo"));
