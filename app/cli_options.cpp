@@ -22,7 +22,8 @@ const std::string_view Help =
     "                 line, then one line per frame, every field ended by \";\",\n"
     "                 numbers with the decimal separator of the system's locale\n"
     "                 (LC_ALL, LC_NUMERIC, LANG); an earlier CSVFILE is replaced\n"
-    "                 only once the new one is complete\n"
+    "                 only once the new one is complete; a device or pipe is\n"
+    "                 written in place; the input file is never replaced\n"
     "  --audio AUDIOFILE\n"
     "                 instead, listen to the recording AUDIOFILE (WAV, FLAC, OGG,\n"
     "                 ...) and print every beacon line heard in it, one per line,\n"
@@ -55,9 +56,9 @@ const std::string_view Help =
     "  --version      show the version and exit\n"
     "\n"
     "Exit status: 0 when the input was read (and CSVFILE and DB written), 1 when the\n"
-    "input could not be read or CSVFILE or DB not written, 2 on a usage error. With\n"
-    "--share, 1 when the settings or the logbook are not usable or some receptions\n"
-    "stay queued.\n";
+    "input could not be read or CSVFILE, DB or the output not written, 2 on a usage\n"
+    "error or a CSVFILE that is the input. With --share, 1 when the settings or the\n"
+    "logbook are not usable or some receptions stay queued.\n";
 
 namespace {
 
