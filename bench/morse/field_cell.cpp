@@ -1,6 +1,7 @@
 #include "bench/morse/field_cell.hpp"
 
 #include "bench/morse/ideal_receiver.hpp"
+#include "morse/char_confidence.hpp"
 #include "tests/morse/support/recording_listener.hpp"
 
 #include <algorithm>
@@ -42,11 +43,10 @@ CellResult judge(const orvane::cwgen::Recording& recording,
         const std::string* truth = paired >= 0 ? &sent[static_cast<std::size_t>(paired)] : nullptr;
         const bool exact = truth && *truth == beacon.line;
         result.wpm_sum += beacon.wpm;
-        bool printed = true;
+        const bool printed = orvane::morse::line_trusted(beacon, min_confidence);
         for (std::size_t c = 0; c < beacon.chars.size(); ++c) {
             const orvane::morse::CharGuess& guess = beacon.chars[c];
             const bool sure = guess.confidence >= min_confidence;
-            printed = printed && sure;
             const bool right = truth && c < truth->size() && (*truth)[c] == beacon.line[c];
             if (truth && !lost.empty() && lost[static_cast<std::size_t>(paired)][c]) {
                 ++result.lost_chars;

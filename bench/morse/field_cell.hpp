@@ -33,7 +33,7 @@ struct CellSpec {
 ///
 /// Characters are counted over the eight payload characters of each heard line; every payload
 /// character of a heard line that pairs with no sent line counts as wrong. A line is printed
-/// when every one of its ten characters is at or above the minimum confidence.
+/// when orvane-decode --audio would print it: every character at the minimum confidence.
 struct CellResult {
     LineScore score;
     std::array<CalibrationBin, CalibrationEdges.size()> calibration{};

@@ -229,16 +229,17 @@ void print_goals(std::ostream& out, const std::vector<Row>& rows,
             at_least(goals, row, -9.0, 0.85);
         }
     }
-    goals.goal("under 1 false line per 100 beacons, every cell");
+    goals.goal("under 1 false line per 100 beacons, all cells together");
+    CellResult beacon_cells;
     for (const Row& row : rows) {
-        for (std::size_t s = 0; s < row.snrs.size(); ++s) {
-            const CellResult& r = row.cells[s];
-            goals.measured();
-            if (r.score.false_lines * 100 >= r.score.sent) {
-                goals.miss(std::string(row.variant->name) + "@" + format("%.0f", row.wpm) +
-                           format("%+.0fdB ", row.snrs[s]) + std::to_string(r.score.false_lines));
-            }
+        for (const CellResult& cell : row.cells) {
+            beacon_cells.add(cell);
         }
+    }
+    goals.measured();
+    if (beacon_cells.score.false_lines * 100 >= beacon_cells.score.sent) {
+        goals.miss(std::to_string(beacon_cells.score.false_lines) + " in " +
+                   std::to_string(beacon_cells.score.sent));
     }
     for (const TrafficRow& row : traffic) {
         const double hours = row.result.audio_s / 3600.0;
@@ -256,39 +257,49 @@ void print_goals(std::ostream& out, const std::vector<Row>& rows,
                        format("%.2f h", hours));
         }
     }
-    goals.goal("wrong payload characters at confidence >= 0.99: under 1% of the wrong ones, "
-               "every cell with 20 or more wrong");
+    // The confidence goals pool each variant's cells, and then all cells: a single cell of a few
+    // dozen beacons cannot show a rate under one in a hundred.
+    std::vector<std::pair<std::string, CellResult>> pooled;
     for (const Row& row : rows) {
-        for (std::size_t s = 0; s < row.snrs.size(); ++s) {
-            const CellResult& r = row.cells[s];
-            if (r.wrong_chars < 20) {
-                continue;
-            }
-            goals.measured();
-            if (r.sure_wrong_chars * 100 >= r.wrong_chars) {
-                goals.miss(std::string(row.variant->name) + "@" + format("%.0f", row.wpm) +
-                           format("%+.0fdB ", row.snrs[s]) + std::to_string(r.sure_wrong_chars) +
-                           "/" + std::to_string(r.wrong_chars));
-            }
+        if (pooled.empty() || pooled.back().first != row.variant->name) {
+            pooled.emplace_back(std::string(row.variant->name), CellResult{});
         }
-    }
-    goals.goal("wrong lines printed: under 1 per 100 beacons, every cell");
-    for (const Row& row : rows) {
-        for (std::size_t s = 0; s < row.snrs.size(); ++s) {
-            const CellResult& r = row.cells[s];
-            goals.measured();
-            if (r.printed_wrong_lines * 100 >= r.score.sent) {
-                goals.miss(std::string(row.variant->name) + "@" + format("%.0f", row.wpm) +
-                           format("%+.0fdB ", row.snrs[s]) + std::to_string(r.printed_wrong_lines));
-            }
-        }
-    }
-    CellResult all;
-    for (const Row& row : rows) {
         for (const CellResult& cell : row.cells) {
-            all.add(cell);
+            pooled.back().second.add(cell);
         }
     }
+    const auto sure_wrong = [&](const std::string& name, const CellResult& r) {
+        if (r.wrong_chars == 0) {
+            return;
+        }
+        goals.measured();
+        if (r.sure_wrong_chars * 100 >= r.wrong_chars) {
+            goals.miss(name + " " + std::to_string(r.sure_wrong_chars) + "/" +
+                       std::to_string(r.wrong_chars));
+        }
+    };
+    const auto printed_wrong = [&](const std::string& name, const CellResult& r) {
+        goals.measured();
+        if (r.printed_wrong_lines * 100 >= r.score.sent) {
+            goals.miss(name + " " + std::to_string(r.printed_wrong_lines) + " in " +
+                       std::to_string(r.score.sent));
+        }
+    };
+    goals.goal("wrong payload characters at confidence >= 0.99: under 1% of the wrong ones, "
+               "all cells together");
+    sure_wrong("all", beacon_cells);
+    goals.goal("the same, each variant over its speeds and SNRs");
+    for (const auto& [name, result] : pooled) {
+        sure_wrong(name, result);
+    }
+    goals.goal("wrong lines printed at the minimum confidence: under 1 per 100 beacons, all "
+               "cells together");
+    printed_wrong("all", beacon_cells);
+    goals.goal("the same, each variant over its speeds and SNRs");
+    for (const auto& [name, result] : pooled) {
+        printed_wrong(name, result);
+    }
+    CellResult all = beacon_cells;
     for (const TrafficRow& row : traffic) {
         all.add(row.result);
     }

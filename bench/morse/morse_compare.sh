@@ -119,28 +119,35 @@ for audio in noise traffic; do
   echo "- $audio, $minutes minutes: $(false_lines "$work/ours.txt") / $(false_lines "$work/multimon.txt")"
 done
 
+# One table row: label, audio, then the two scores of both_scores in columns of their own.
+row() {
+  local label=$1 audio=$2
+  shift 2
+  printf '| %s | %s | %s %s %s %s | %s %s %s %s |\n' "$label" "$audio" $(both_scores "$@")
+}
+
 # Scores one independent recording clean, with noise, with spin fading and with a second
 # signal, as table rows after the label in $1.
 independent_rows() {
   local label=$1 audio=$2 sent=$3 seed=$4
-  printf '| %s | clean | %s |\n' "$label" "$(both_scores "$audio" "$sent")"
+  row "$label" clean "$audio" "$sent"
   for snr in 3 0 -6 -9; do
     "$tool" addnoise --snr "$snr" --seed $((seed + snr + 20)) "$audio" "$work/noisy.wav"
-    printf '| %s | %+d dB | %s |\n' "$label" "$snr" "$(both_scores "$work/noisy.wav" "$sent")"
+    row "$label" "$(printf '%+d dB' "$snr")" "$work/noisy.wav" "$sent"
   done
   "$tool" addnoise --snr 0 --seed $((seed + 1)) --fading spin --nulls-hz 1 --null-db 10 \
     "$audio" "$work/noisy.wav"
-  printf '| %s | 0 dB, spin -10 dB 1 Hz | %s |\n' "$label" "$(both_scores "$work/noisy.wav" "$sent")"
+  row "$label" "0 dB, spin -10 dB 1 Hz" "$work/noisy.wav" "$sent"
   "$tool" addnoise --snr 3 --seed $((seed + 2)) --qrm-offset 220 --qrm-db 0 --tone 700 \
     "$audio" "$work/noisy.wav"
-  printf '| %s | +3 dB, QSO 220 Hz away | %s |\n' "$label" "$(both_scores "$work/noisy.wav" "$sent")"
+  row "$label" "+3 dB, QSO 220 Hz away" "$work/noisy.wav" "$sent"
 }
 
 echo
-echo "## 3. Independent generators, 700 Hz, $beacons beacons (exact% CER% false sent: orvane-decode multimon-ng)"
+echo "## 3. Independent generators, 700 Hz, $beacons beacons (exact% CER% false sent)"
 echo
-echo "| generator | audio | orvane-decode multimon-ng |"
-echo "|---|---|---|"
+echo "| generator | audio | orvane-decode | multimon-ng |"
+echo "|---|---|---|---|"
 ebook() {
   local label=$1 seed=$2
   shift 2
@@ -193,9 +200,10 @@ cw_record() {
 "$tool" lines "$beacons" 601 >"$work/cw1.txt"
 "$tool" lines "$beacons" 602 >"$work/cw2.txt"
 "$tool" lines "$beacons" 603 >"$work/cw3.txt"
-# Random groups of 2-9 characters, every fourth with "T1" in front, as unrelated traffic.
-cwgen -g $((beacons * 4)) -n 2-9 | tr ' ' '\n' | awk 'NR % 4 == 0 { $0 = "T1" $0 } 1' |
-  tr '\n' ' ' >"$work/groups.txt"
+# Random groups of 2-9 characters as unrelated traffic, every fourth with "T1" in front unless
+# that makes it a line of the beacon's shape.
+cwgen -g $((beacons * 4)) -n 2-9 | tr ' ' '\n' |
+  awk 'NR % 4 == 0 && length($0) != 8 { $0 = "T1" $0 } 1' | tr '\n' ' ' >"$work/groups.txt"
 recordings=()
 cw_record cw1 "$work/cw1.wav" "$work/cw1.txt" -w 20 -k 30 &
 recordings+=($!)

@@ -139,20 +139,30 @@ void print_tables(std::ostream& out, const std::vector<Row>& rows,
     }
 
     out << "\n### Audio without beacons\n\n| audio | SNR | hours | lines heard | per hour | "
-           "printed per hour |\n|---|---|---|---|---|---|\n";
+           "printed per hour | x real time |\n|---|---|---|---|---|---|---|\n";
     for (const TrafficRow& row : traffic) {
         const double hours = row.result.audio_s / 3600.0;
         const int heard = row.result.score.false_lines;
         out << "| " << row.name << " | " << snr_label(row.snr_db) << " | " << format("%.2f", hours)
             << " | " << heard << " | " << format("%.2f", hours > 0 ? heard / hours : 0.0) << " | "
-            << format("%.2f", hours > 0 ? row.result.printed_lines / hours : 0.0) << " |\n";
+            << format("%.2f", hours > 0 ? row.result.printed_lines / hours : 0.0) << " | "
+            << format("%.0f", row.result.cpu_s > 0 ? row.result.audio_s / row.result.cpu_s : 0.0)
+            << " |\n";
     }
+    CellResult without_beacons;
     for (const TrafficRow& row : traffic) {
-        all.add(row.result);
+        without_beacons.add(row.result);
     }
-    out << "\nSpeed: " << format("%.0f", all.cpu_s > 0 ? all.audio_s / all.cpu_s : 0.0)
-        << "x real time on one core (" << format("%.0f", all.audio_s) << " s of audio in "
-        << format("%.1f", all.cpu_s) << " s of CPU).\n";
+    const auto speed = [&](const char* what, const CellResult& r) {
+        out << "- " << what << ": " << format("%.0f", r.cpu_s > 0 ? r.audio_s / r.cpu_s : 0.0)
+            << "x (" << format("%.0f", r.audio_s) << " s of audio in " << format("%.1f", r.cpu_s)
+            << " s of CPU)\n";
+    };
+    out << "\n### Speed, real time over the CPU time of the listener's thread\n\n";
+    speed("beacon recordings", all);
+    speed("audio without beacons", without_beacons);
+    all.add(without_beacons);
+    speed("everything", all);
 }
 
 void write_csv(std::ostream& out, const std::vector<Row>& rows) {
