@@ -3,6 +3,7 @@
 #include "morse/audio_file.hpp"
 #include "tests/morse/support/cw_generator.hpp"
 #include "tests/ui/message_box_catcher.hpp"
+#include "tests/ui/private_home.hpp"
 #include "tests/ui/tooltip_reader.hpp"
 #include "ui/chart_model.hpp"
 #include "ui/form1.hpp"
@@ -30,7 +31,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -119,6 +119,7 @@ class Form1Test : public QObject {
     Q_OBJECT
 
 private:
+    PrivateHome home;
     std::unique_ptr<QTemporaryDir> folder; // the program folder
     std::unique_ptr<Form1> form;
     QPlainTextEdit* Text2 = nullptr;
@@ -213,10 +214,8 @@ private:
     }
 
 private slots:
-    void initTestCase() {
-        // The user's own configuration folder stays out of the tests.
-        QStandardPaths::setTestModeEnabled(true);
-    }
+    // The user's own configuration folder and logbook stay out of the tests.
+    void initTestCase() { QVERIFY(home.isValid()); }
     void init() {
         folder = std::make_unique<QTemporaryDir>();
         QVERIFY(folder->isValid());

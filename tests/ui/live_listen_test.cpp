@@ -4,6 +4,7 @@
 #include "logbook/logbook.hpp"
 #include "tests/morse/support/cw_generator.hpp"
 #include "tests/ui/message_box_catcher.hpp"
+#include "tests/ui/private_home.hpp"
 #include "ui/form1.hpp"
 #include "ui/hearing_controller.hpp"
 #include "ui/logbook_feed.hpp"
@@ -130,6 +131,7 @@ class LiveListenTest : public QObject {
     Q_OBJECT
 
 private:
+    PrivateHome home;
     SoundServer server;
     QTemporaryDir program_folder;
     std::unique_ptr<Form1> form;
@@ -158,7 +160,7 @@ private:
 
 private slots:
     void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(home.isValid());
         const QString problem = server.start();
         if (!problem.isEmpty()) {
             QSKIP(qPrintable(QStringLiteral("no sound server for the test: ") + problem));
