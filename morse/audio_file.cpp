@@ -76,7 +76,7 @@ AudioFileResult failure(AudioFileProblem problem, std::string reason) {
 
 AudioFileResult decode_audio_file(const std::filesystem::path& path,
                                   const ProgressCallback& progress, const std::atomic<bool>* cancel,
-                                  const BeaconCallback& heard) {
+                                  const BeaconCallback& heard, const ListenerHook& before_block) {
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) {
         return failure(AudioFileProblem::CannotOpen, "Is a folder, not a sound file");
@@ -121,6 +121,9 @@ AudioFileResult decode_audio_file(const std::filesystem::path& path,
         const sf_count_t got = sf_readf_float(file.get(), block.data(), BlockFrames);
         if (got <= 0) {
             break;
+        }
+        if (before_block) {
+            before_block(listener);
         }
         listener.push_interleaved(block.data(), static_cast<std::size_t>(got), info.channels);
         collect(listener, result.beacons, heard);

@@ -41,12 +41,19 @@ using ProgressCallback = std::function<void(double)>;
 /// Called with each beacon as soon as it is heard, oldest first.
 using BeaconCallback = std::function<void(const HeardBeacon&)>;
 
+class BeaconListener;
+
+/// Called before each block of the file goes to the listener: the place to lock a tone, fix a
+/// speed or watch the spectra while the file is read.
+using ListenerHook = std::function<void(BeaconListener&)>;
+
 /// Decodes every beacon in the sound file at `path` (WAV, FLAC, OGG and whatever else the
 /// installed libsndfile reads); polls `cancel` between blocks, so it may run on a worker thread.
 /// `heard` gets each beacon while the file is still being read; `beacons` holds them all too.
 AudioFileResult decode_audio_file(const std::filesystem::path& path,
                                   const ProgressCallback& progress = {},
                                   const std::atomic<bool>* cancel = nullptr,
-                                  const BeaconCallback& heard = {});
+                                  const BeaconCallback& heard = {},
+                                  const ListenerHook& before_block = {});
 
 } // namespace orvane::morse

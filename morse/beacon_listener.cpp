@@ -2,6 +2,7 @@
 
 #include "morse/beacon_scanner.hpp"
 #include "morse/downconverter.hpp"
+#include "morse/keying_speed.hpp"
 #include "morse/resampler.hpp"
 #include "morse/sample_guard.hpp"
 #include "morse/tone_tracker.hpp"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace orvane::morse {
 
@@ -157,6 +159,22 @@ void BeaconListener::finish() {
     chain.scanner.scan(true, chain.heard);
 }
 
+void BeaconListener::lock_tone(std::optional<double> hz) {
+    chain_->tracker.lock_tone(hz);
+}
+
+void BeaconListener::fix_speed(std::optional<double> wpm) {
+    std::optional<double> unit;
+    if (wpm) {
+        unit = unit_seconds(std::clamp(*wpm, SlowestWpm, FastestWpm)) * FrameRateHz;
+    }
+    chain_->scanner.fix_unit(unit);
+}
+
+void BeaconListener::set_spectrum_observer(SpectrumObserver observer) {
+    chain_->tracker.set_spectrum_observer(std::move(observer));
+}
+
 std::vector<HeardBeacon> BeaconListener::take_beacons() {
     std::vector<HeardBeacon> taken;
     taken.swap(chain_->heard);
@@ -167,6 +185,7 @@ ListenerStatus BeaconListener::status() const {
     ListenerStatus status;
     status.tone_present = chain_->latest.tone_present;
     status.tone_hz = chain_->latest.tone_hz;
+    status.tone_locked = chain_->tracker.locked_tone().has_value();
     status.wpm = chain_->scanner.wpm();
     status.signal_db = chain_->scanner.signal_db();
     return status;

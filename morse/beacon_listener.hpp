@@ -1,11 +1,13 @@
 #pragma once
 
+#include "morse/band_spectrum.hpp"
 #include "morse/heard_beacon.hpp"
 #include "morse/listener_status.hpp"
 #include "morse/sample_guard.hpp"
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -38,6 +40,17 @@ public:
 
     /// Returns the beacons heard since the last call, oldest first.
     std::vector<HeardBeacon> take_beacons();
+
+    /// Decodes only the tone near `hz` from now on, following its drift; none: the strongest
+    /// tone in the band again.
+    void lock_tone(std::optional<double> hz);
+
+    /// Reads every beacon from now on at `wpm` (10-35, clamped) instead of the speed the keying
+    /// shows; none: the speed is found from the keying again.
+    void fix_speed(std::optional<double> wpm);
+
+    /// Hands each spectrum the tone search settles to `observer`, on the pushing thread.
+    void set_spectrum_observer(SpectrumObserver observer);
 
     /// Current tone, speed and level, for a live display.
     ListenerStatus status() const;

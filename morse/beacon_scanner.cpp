@@ -246,7 +246,16 @@ std::optional<SenderTiming> BeaconScanner::sender_timing(double guess,
     return sender;
 }
 
+void BeaconScanner::fix_unit(std::optional<double> unit_frames) {
+    fixed_unit_ = unit_frames;
+    locked_unit_ = unit_frames;
+    misses_while_locked_ = 0;
+}
+
 void BeaconScanner::note_miss() {
+    if (fixed_unit_) {
+        return;
+    }
     if (locked_unit_ && ++misses_while_locked_ >= MissesBeforeUnlock) {
         locked_unit_.reset();
         misses_while_locked_ = 0;
@@ -328,7 +337,11 @@ HeardBeacon BeaconScanner::accept(const Candidate& candidate) {
     heard.tone_hz = at(candidate.begin + static_cast<std::int64_t>(outcome.start_frame)).tone_hz;
     heard.wpm = 1.2 / (unit / FrameRateHz);
     wpm_ = heard.wpm;
-    locked_unit_ = locked_unit_ ? (1.0 - LockFollow) * *locked_unit_ + LockFollow * unit : unit;
+    if (fixed_unit_) {
+        locked_unit_ = fixed_unit_;
+    } else {
+        locked_unit_ = locked_unit_ ? (1.0 - LockFollow) * *locked_unit_ + LockFollow * unit : unit;
+    }
     locked_timing_ = outcome.timing;
     misses_while_locked_ = 0;
     cursor_ = candidate.begin + static_cast<std::int64_t>(outcome.end_frame + unit);

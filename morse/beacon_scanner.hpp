@@ -29,6 +29,10 @@ public:
     /// Decodes every stretch that is complete; `at_end` decodes the rest as well.
     void scan(bool at_end, std::vector<HeardBeacon>& out);
 
+    /// Reads every stretch at a dot of `unit_frames` (give or take the least step) instead of
+    /// the speed the keying shows; none: the speed is found again from the keying.
+    void fix_unit(std::optional<double> unit_frames);
+
     /// Keying speed of the last beacon heard, 0 before the first.
     double wpm() const { return wpm_; }
 
@@ -83,7 +87,8 @@ private:
     std::optional<std::int64_t> recheck_at_; ///< where a line read before its gap was complete
                                              ///< is read again
     std::optional<double> locked_unit_;
-    KeyingTiming locked_timing_; ///< the sender's lengths while a speed is locked
+    std::optional<double> fixed_unit_; ///< the dot the user fixed; the lock then stays on it
+    KeyingTiming locked_timing_;       ///< the sender's lengths while a speed is locked
     int misses_while_locked_ = 0;
     double wpm_ = 0.0;
     double signal_db_ = 0.0;

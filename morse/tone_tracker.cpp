@@ -91,8 +91,19 @@ void ToneTracker::emit(std::vector<TrackPoint>& out) {
         ++spectra_first_;
     }
     const auto bins = static_cast<int>(sum_.size());
-    int peak = 0;
-    for (int b = 1; b < bins; ++b) {
+    // A locked tone is sought only near where it was last heard.
+    int lowest = 0;
+    int highest = bins - 1;
+    if (lock_hz_) {
+        lowest = std::clamp(static_cast<int>(std::ceil((*lock_hz_ - ToneLockToleranceHz) / BinHz)) -
+                                LowBin,
+                            0, bins - 1);
+        highest = std::clamp(
+            static_cast<int>(std::floor((*lock_hz_ + ToneLockToleranceHz) / BinHz)) - LowBin,
+            lowest, bins - 1);
+    }
+    int peak = lowest;
+    for (int b = lowest + 1; b <= highest; ++b) {
         if (sum_[static_cast<std::size_t>(b)] > sum_[static_cast<std::size_t>(peak)]) {
             peak = b;
         }
@@ -121,6 +132,9 @@ void ToneTracker::emit(std::vector<TrackPoint>& out) {
     point.tone_present = point.peak_ratio > PresentRatio;
     if (point.tone_present) {
         held_hz_ = (LowBin + peak + offset) * BinHz;
+        if (lock_hz_) {
+            lock_hz_ = held_hz_;
+        }
     }
     point.tone_hz = held_hz_;
     // A Hann frame's noise power relates to a boxcar frame's through the windows' energies.
@@ -128,6 +142,28 @@ void ToneTracker::emit(std::vector<TrackPoint>& out) {
     const double hann_energy = 3.0 * FrameSize / 8.0;
     point.frame_noise = averaged > 0.0 ? noise / averaged * SamplesPerFrame / hann_energy : 0.0;
     out.push_back(point);
+    if (observer_) {
+        const std::vector<float>& own = spectra_[static_cast<std::size_t>(frame - spectra_first_)];
+        BandSpectrum spectrum;
+        spectrum.time_s = static_cast<double>(point.centre_sample) / WorkingRateHz;
+        spectrum.first_bin_hz = LowBin * BinHz;
+        spectrum.bin_hz = BinHz;
+        // Relative to a full-scale sine, whose Hann-windowed bin holds (N/4)^2.
+        const float full_scale = static_cast<float>(FrameSize * FrameSize) / 16.0f;
+        spectrum.power.resize(own.size());
+        std::transform(own.begin(), own.end(), spectrum.power.begin(),
+                       [full_scale](float p) { return p / full_scale; });
+        spectrum.tone_hz = point.tone_hz;
+        spectrum.tone_present = point.tone_present;
+        observer_(spectrum);
+    }
+}
+
+void ToneTracker::lock_tone(std::optional<double> hz) {
+    lock_hz_ = hz;
+    if (hz) {
+        held_hz_ = *hz;
+    }
 }
 
 } // namespace orvane::morse

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "morse/band_spectrum.hpp"
 #include "morse/fft.hpp"
 
 #include <complex>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace orvane::morse {
@@ -19,6 +22,10 @@ struct TrackPoint {
     bool tone_present = false;
 };
 
+/// How far a locked tone may be found from where it was last heard: the click that chose it
+/// and a few seconds of Doppler drift through a fade.
+inline constexpr double ToneLockToleranceHz = 50.0;
+
 /// Finds the strongest tone in 200-2700 Hz and follows its drift, from spectra averaged
 /// symmetrically over about two seconds so that a linear Doppler drift causes no lag.
 class ToneTracker {
@@ -30,6 +37,16 @@ public:
 
     /// Appends the estimates still waiting for later spectra, averaging what there is.
     void flush(std::vector<TrackPoint>& out);
+
+    /// Follows only the tone within ToneLockToleranceHz of `hz`, moving with it as it drifts;
+    /// with none, the strongest tone in the band again.
+    void lock_tone(std::optional<double> hz);
+
+    /// Where the locked tone is now; none when not locked.
+    std::optional<double> locked_tone() const { return lock_hz_; }
+
+    /// Hands every settled spectrum to `observer` (none: no more).
+    void set_spectrum_observer(SpectrumObserver observer) { observer_ = std::move(observer); }
 
 private:
     void analyse_frame();
@@ -45,6 +62,8 @@ private:
     std::int64_t frames_emitted_ = 0;
     std::int64_t spectra_first_ = 0; ///< frame index of spectra_.front()
     double held_hz_ = 700.0;
+    std::optional<double> lock_hz_;
+    SpectrumObserver observer_;
 };
 
 } // namespace orvane::morse

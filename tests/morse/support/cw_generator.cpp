@@ -269,6 +269,15 @@ void scale_to_peak(Recording& recording, double peak) {
     }
 }
 
+void mix_into(Recording& into, const Recording& other) {
+    if (other.samples.size() > into.samples.size()) {
+        into.samples.resize(other.samples.size(), 0.0f);
+    }
+    for (std::size_t i = 0; i < other.samples.size(); ++i) {
+        into.samples[i] += other.samples[i];
+    }
+}
+
 Recording render_noise(double seconds, const Recipe& recipe) {
     const auto count = static_cast<std::size_t>(std::ceil(seconds * recipe.sample_rate_hz));
     return finish(std::vector<double>(count, 0.0), recipe, {});

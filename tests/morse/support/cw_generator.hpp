@@ -95,6 +95,10 @@ Recording render_noise(double seconds, const Recipe& recipe);
 /// the SNR stays as it was.
 void scale_to_peak(Recording& recording, double peak);
 
+/// Adds `other` (same rate and channels) onto `into`, as two stations heard at once; `into`
+/// grows to the longer length and keeps its own lines and marks.
+void mix_into(Recording& into, const Recording& other);
+
 /// Sound file container and sample format for write_sound_file().
 enum class FileKind { Wav16, WavFloat, Flac, OggVorbis, Mp3 };
 
