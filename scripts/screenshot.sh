@@ -27,13 +27,15 @@ if [ ! -x "$build_dir/app/orvane-decoder" ]; then
   cmake --build "$build_dir" --parallel "$(nproc)" --target orvane-decoder
 fi
 
-# A program folder of its own, whose conf.ini sends the captures to OUT_DIR/captures.
+# A program folder of its own, whose conf.ini sends the captures to OUT_DIR/captures and keeps
+# the beacons heard out of the user's logbook.
 mkdir -p "$out_dir/captures"
 out_dir="$(cd "$out_dir" && pwd)"
 program_folder="$(mktemp -d)"
 trap 'rm -rf "$program_folder"' EXIT
 cp "$build_dir/app/orvane-decoder" "$program_folder/"
-printf 'IMAGE_PATH=%s\r\nSCREENSHOT=yes\r\n' "$out_dir/captures" >"$program_folder/conf.ini"
+printf 'IMAGE_PATH=%s\r\nSCREENSHOT=yes\r\nLOGBOOK=logbook.sqlite\r\n' "$out_dir/captures" \
+  >"$program_folder/conf.ini"
 
 unset QT_QPA_PLATFORM
 source scripts/virtual_display.sh

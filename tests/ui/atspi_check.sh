@@ -23,6 +23,10 @@ if [ ! -x /usr/libexec/at-spi-bus-launcher ] && [ ! -x /usr/lib/at-spi2-core/at-
 fi
 
 unset QT_QPA_PLATFORM DISPLAY WAYLAND_DISPLAY
+# A home of its own: the user's conf.ini and logbook stay out of the check.
+home="$(mktemp -d)"
+trap 'rm -rf "$home"' EXIT
+export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
 cd "$here"
 source ../../scripts/virtual_display.sh
 with_virtual_display dbus-run-session -- "$python" atspi_check.py "$program"
