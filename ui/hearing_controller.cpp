@@ -117,13 +117,11 @@ void HearingController::choose_recording() {
         return;
     }
     const logbook::RecordingStart found = logbook::start_of_recording_file(path);
-    const std::optional<StartChoice> start = ask_recording_start(
+    const std::optional<logbook::RecordingStart> start = ask_recording_start(
         client_->window(), path, found,
         found.utc_ms ? std::nullopt : logbook::guessed_start_of_recording_file(path));
     if (start) {
-        open_recording(path, logbook::RecordingStart{
-                                 start->utc_ms, start->utc_ms ? logbook::StartSource::Given
-                                                              : logbook::StartSource::Unknown});
+        open_recording(path, start);
     }
 }
 
@@ -135,7 +133,7 @@ bool HearingController::open_recording(const QString& path,
     recording_path_ = path;
     recording_beacons_ = 0;
     heard_source_ = {logbook::SourceKind::Recording, QFileInfo(path).absoluteFilePath(),
-                     start.value_or(logbook::start_of_recording_file(path)).utc_ms};
+                     start ? start->utc_ms : logbook::start_of_recording_file(path).utc_ms};
     heard_ = 0;
     logged_ = 0;
     open_recording_action_->setEnabled(false);

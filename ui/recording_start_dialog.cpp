@@ -27,9 +27,9 @@ QString start_source_text(logbook::StartSource source) {
                           "written, less its length: check it, or tick \"Start unknown\".");
 }
 
-std::optional<StartChoice> ask_recording_start(QWidget* parent, const QString& path,
-                                               const logbook::RecordingStart& found,
-                                               const std::optional<qint64>& guess) {
+std::optional<logbook::RecordingStart> ask_recording_start(QWidget* parent, const QString& path,
+                                                           const logbook::RecordingStart& found,
+                                                           const std::optional<qint64>& guess) {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("RecordingStart"));
     dialog.setWindowTitle(QStringLiteral("Recording start"));
@@ -73,9 +73,10 @@ std::optional<StartChoice> ask_recording_start(QWidget* parent, const QString& p
         return std::nullopt;
     }
     if (unknown->isChecked()) {
-        return StartChoice{};
+        return logbook::RecordingStart{};
     }
-    return StartChoice{start->dateTime().toMSecsSinceEpoch()};
+    return logbook::RecordingStart{start->dateTime().toMSecsSinceEpoch(),
+                                   logbook::StartSource::Given};
 }
 
 } // namespace orvane::ui

@@ -202,7 +202,7 @@ private slots:
     void the_start_dialog_offers_the_guess_and_an_unknown_start() {
         const orvane::logbook::RecordingStart unknown;
         const qint64 guess = utc("2026-12-22T08:15:03Z");
-        std::optional<orvane::ui::StartChoice> choice;
+        std::optional<orvane::logbook::RecordingStart> choice;
         // The user accepts the guess as shown.
         QTimer::singleShot(0, this, [] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -216,6 +216,7 @@ private slots:
             orvane::ui::ask_recording_start(nullptr, QStringLiteral("pass.wav"), unknown, guess);
         QVERIFY(choice.has_value());
         QCOMPARE(choice->utc_ms, guess);
+        QCOMPARE(choice->source, orvane::logbook::StartSource::Given);
 
         // Without a guess the start is unknown unless the user gives one.
         QTimer::singleShot(0, this, [] {
