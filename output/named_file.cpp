@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -54,9 +55,47 @@ WriteResult write_in_place(const QString& path, int descriptor, const QByteArray
     return result;
 }
 
+/// Links followed one after the other before a chain counts as a loop, as the system counts.
+constexpr int MaxLinkHops = 40;
+
+/// Whether every link on the way from `name` may be followed: not one that another user left in
+/// a folder where everybody may make files and only owners remove them (/tmp), unless that user
+/// owns the folder. The system applies the same rule where fs.protected_symlinks is on; it is
+/// applied here as well, for systems where it is off.
+bool links_may_be_followed(QByteArray name) {
+    for (int hop = 0; hop < MaxLinkHops; ++hop) {
+        struct stat link {};
+        if (::lstat(name.constData(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+            return true;
+        }
+        const QByteArray folder =
+            QFile::encodeName(QFileInfo(QFile::decodeName(name)).absolutePath());
+        struct stat holder {};
+        if (::stat(folder.constData(), &holder) != 0) {
+            return false;
+        }
+        const bool shared = (holder.st_mode & S_ISVTX) != 0 && (holder.st_mode & S_IWOTH) != 0;
+        if (shared && link.st_uid != ::geteuid() && link.st_uid != holder.st_uid) {
+            return false;
+        }
+        std::array<char, PATH_MAX> target{};
+        const ssize_t size = ::readlink(name.constData(), target.data(), target.size() - 1);
+        if (size < 0) {
+            return false;
+        }
+        const QByteArray next(target.data(), size);
+        name = next.startsWith('/') ? next : folder + '/' + next;
+    }
+    return false;
+}
+
 /// Writes through the link `path`, which must lead to a plain file the user may write.
 WriteResult write_through_link(const QString& path, const QByteArray& bytes) {
     const QByteArray name = QFile::encodeName(path);
+    if (!links_may_be_followed(name)) {
+        return failure(path, QStringLiteral("It is a symbolic link another user left in a folder "
+                                            "open to everybody; such a link is not followed."));
+    }
     struct stat target {};
     if (::stat(name.constData(), &target) != 0) {
         return failure(path, errno == ENOENT

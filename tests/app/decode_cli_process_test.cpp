@@ -306,6 +306,26 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_TRUE(fs::is_symlink(files.at("link.csv")));
                         EXPECT_EQ(file_text(files.at("earlier.csv")), csv_text(Beacons));
                     }},
+        ProcessCase{"CsvThroughAnotherUsersLinkInASharedFolderIsRefused",
+                    [](const ProcessTest& files) {
+                        fs::create_directory(files.at("shared"));
+                        fs::permissions(files.at("shared"), fs::perms::all | fs::perms::sticky_bit);
+                        fs::create_symlink(files.at("earlier.csv"), files.at("shared/link.csv"));
+                        // Only root may give a link away; 65534 is nobody.
+                        if (::lchown(files.at("shared/link.csv").c_str(), 65534, 65534) != 0) {
+                            GTEST_SKIP() << "links cannot be given to another user here";
+                        }
+                    },
+                    {"--csv", "@/shared/link.csv", "@/beacons.txt"},
+                    "",
+                    "",
+                    {},
+                    1,
+                    "orvane-decode: @/shared/link.csv: It is a symbolic link another user left in "
+                    "a folder open to everybody; such a link is not followed.\n",
+                    [](const ProcessTest& files) {
+                        EXPECT_EQ(file_text(files.at("earlier.csv")), "earlier\n");
+                    }},
         ProcessCase{
             "CsvThroughALinkToNothingCreatesNothing",
             [](const ProcessTest& files) {
