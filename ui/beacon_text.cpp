@@ -1,6 +1,7 @@
 #include "ui/beacon_text.hpp"
 
 #include <QChar>
+#include <string_view>
 
 namespace orvane::ui {
 
@@ -31,9 +32,8 @@ bool is_line_break(char16_t unit) {
            unit == 0xFDD0 || unit == 0xFDD1;
 }
 
-} // namespace
-
-std::string beacon_text_utf8(QStringView text) {
+/// `text` as UTF-8 with every line break as `line_end`.
+std::string to_utf8(QStringView text, std::string_view line_end) {
     // One pass instead of toUtf8() and a replace: this runs on every keystroke of a long log.
     constexpr char32_t Replacement = 0xFFFD;
     std::string out;
@@ -43,7 +43,7 @@ std::string beacon_text_utf8(QStringView text) {
     while (p < end) {
         const char16_t unit = *p++;
         if (is_line_break(unit)) {
-            out += "\r\n";
+            out += line_end;
         } else if (unit < 0x80) {
             out.push_back(static_cast<char>(unit));
         } else if (unit >= 0xD800 && unit < 0xDC00) {
@@ -61,6 +61,17 @@ std::string beacon_text_utf8(QStringView text) {
         }
     }
     return out;
+}
+
+} // namespace
+
+std::string beacon_text_utf8(QStringView text) {
+    return to_utf8(text, "\r\n");
+}
+
+QByteArray beacon_log_bytes(QStringView text) {
+    const std::string bytes = to_utf8(text, "\n");
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 } // namespace orvane::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QStringView>
 #include <string>
 
@@ -12,5 +13,8 @@ namespace orvane::ui {
 /// ends in a paragraph or line separator (a pasted CR LF already became one break), or an LF
 /// in plain text; each becomes CR LF. A lone surrogate becomes U+FFFD.
 std::string beacon_text_utf8(QStringView text);
+
+/// The same text as a beacon log file holds it: UTF-8, every line break as LF.
+QByteArray beacon_log_bytes(QStringView text);
 
 } // namespace orvane::ui

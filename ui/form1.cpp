@@ -11,7 +11,6 @@
 #include "ui/form2.hpp"
 #include "ui/form_fonts.hpp"
 #include "ui/frame_browser.hpp"
-#include "ui/heard_text.hpp"
 #include "ui/hearing_controller.hpp"
 #include "ui/light_palette.hpp"
 #include "ui/line_origin.hpp"
@@ -19,19 +18,14 @@
 #include "ui/qt_text.hpp"
 #include "ui/resources.hpp"
 #include "ui/telemetry_chart.hpp"
-#include "ui/text_file.hpp"
+#include "ui/window_memory.hpp"
 
 #include <QButtonGroup>
 #include <QDate>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -61,6 +55,7 @@ Form1::Form1(QString program_folder)
     setFont(sans_serif_font(8.25));
     setAcceptDrops(true);
 
+    memory_ = std::make_unique<WindowMemory>();
     create_controls();
     create_menu();
     set_tab_order();
@@ -172,65 +167,6 @@ void Form1::Draw_Chart(Quantity quantity) {
     MSChart1->show_data(chart_data(table_, quantity));
 }
 
-bool Form1::load_file(const QString& path) {
-    const TextFile file = read_text_file(path);
-    if (!file.ok) {
-        show_error(QStringLiteral("%1 could not be read:\n%2")
-                       .arg(QDir::toNativeSeparators(path), file.error));
-        return false;
-    }
-    replace_beacon_text(file.text);
-    mark_log_lines(*Text2->document(), path);
-    return true;
-}
-
-void Form1::replace_beacon_text(const QString& text) {
-    // Replaced through the cursor, so that Undo brings back what the box held before.
-    QTextCursor cursor(Text2->document());
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(text);
-    Text2->moveCursor(QTextCursor::Start);
-    // A new log starts at its first frame, and what was said about the last one is gone.
-    HScroll1->setValue(1);
-    set_status(QString());
-}
-
-bool Form1::eventFilter(QObject* watched, QEvent* event) {
-    // The text boxes would insert a dropped file's name; the window loads the file instead.
-    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
-        event->type() == QEvent::Drop) {
-        auto* drop = static_cast<QDropEvent*>(event);
-        if (drop->mimeData() != nullptr && !dropped_file(*drop->mimeData()).isEmpty()) {
-            if (event->type() == QEvent::Drop) {
-                dropEvent(drop);
-            } else {
-                drop->acceptProposedAction();
-            }
-            return true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void Form1::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData() != nullptr && !dropped_file(*event->mimeData()).isEmpty()) {
-        event->acceptProposedAction();
-    }
-}
-
-void Form1::dropEvent(QDropEvent* event) {
-    const QString path = event->mimeData() ? dropped_file(*event->mimeData()) : QString();
-    if (path.isEmpty()) {
-        return;
-    }
-    event->acceptProposedAction();
-    open_file(path);
-}
-
-bool Form1::open_file(const QString& path) {
-    return is_recording_file(path) ? hearing_->open_recording(path) : load_file(path);
-}
-
 void Form1::Read_Settings() {
     // "conf.ini" beside the program when there is one (a portable copy), else in the user's
     // configuration folder (an installed program).
@@ -274,14 +210,6 @@ void Form1::place_status_controls() {
     const QRect status = layout::status_label_rect(Label2->geometry());
     Label3->setGeometry(hearing_->place_in_status_line(status));
     show_status();
-}
-
-void Form1::choose_text_file() {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open beacon log"),
-                                                      program_folder_, LogOrRecordingFilter);
-    if (!path.isEmpty()) {
-        open_file(path);
-    }
 }
 
 void Form1::MnuExit_Click() {

@@ -8,12 +8,14 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
 class QButtonGroup;
 class QGroupBox;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
@@ -23,6 +25,7 @@ namespace orvane::ui {
 class Form2;
 class HearingController;
 class LogbookFeed;
+class WindowMemory;
 class TelemetryChart;
 
 /// The main window: beacon input, frame browser, quantity selector, chart and status line.
@@ -40,16 +43,27 @@ public:
     /// The program folder this window works in.
     const QString& program_folder() const { return program_folder_; }
 
-    /// Replaces the input text with the text of `path`, decoded like a paste; on failure the
-    /// user is told why and the input keeps what it held. True when the file was loaded.
+    /// Replaces the input text with the text of `path`, decoded like a paste, which becomes
+    /// the log that Save writes; on failure the user is told why and the input keeps what it
+    /// held. True when the file was loaded.
     bool load_file(const QString& path);
 
-    /// Replaces the input text with `text`, decoded like a paste; Undo brings back the old text.
+    /// Replaces the input text with `text`, decoded like a paste, at its first frame; Undo
+    /// brings back the old text.
     void replace_beacon_text(const QString& text);
 
-    /// Opens `path`: a recording is read (`HearingController::open_recording`), any other
-    /// file loaded as a beacon log (`load_file`). True when it was opened.
+    /// Opens `path` as the user does (menu, drop, Open Recent, command line): a recording is
+    /// read (`HearingController::open_recording`), any other file loaded as a beacon log. Text
+    /// not saved is asked about first. True when it was opened.
     bool open_file(const QString& path);
+
+    /// Writes the beacon text to `path` as a log (UTF-8, LF), replacing an earlier file only
+    /// once the new one is whole; it is then the log that Save writes. The user is told of a
+    /// failure. True when written.
+    bool save_log(const QString& path);
+
+    /// The log the beacon text was loaded from or saved to last; empty for none.
+    const QString& log_path() const { return log_path_; }
 
     /// Reading recordings and listening, with their menu items and status line pieces.
     HearingController& hearing() const { return *hearing_; }
@@ -72,6 +86,7 @@ signals:
     void logbook_requested();
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -94,7 +109,17 @@ private:
     void Read_Settings();
     void Write_CSV();
     void Command1_Click();
+    bool open_file(const QString& path, bool ask_recording_start);
+    std::optional<QString> read_log(const QString& path);
+    void show_log(const QString& path, const QString& text);
     void choose_text_file();
+    void choose_recording();
+    bool save();
+    bool save_as();
+    bool may_drop_text();
+    void fill_recent_menu();
+    void open_recent_file(const QString& path);
+    void Text2_ModifiedChanged(bool modified);
     void MnuExit_Click();
     void MnuInfo_Click();
     void place_status_controls();
@@ -116,6 +141,9 @@ private:
     QPointer<Form2> form2_;
     std::unique_ptr<HearingController> hearing_;
     LogbookFeed* logbook_feed_ = nullptr;
+    std::unique_ptr<WindowMemory> memory_;
+    QString log_path_;
+    QString saved_text_; ///< the beacon text as last loaded or saved
 
     QWidget* client_ = nullptr;
     QPlainTextEdit* Text2 = nullptr;
@@ -128,6 +156,9 @@ private:
     QLabel* Label2 = nullptr;
     QScrollBar* HScroll1 = nullptr;
     QAction* open_action_ = nullptr;
+    QMenu* recent_menu_ = nullptr;
+    QAction* save_action_ = nullptr;
+    QAction* save_as_action_ = nullptr;
     QAction* MnuExit = nullptr;
     QAction* WriteCSVFile = nullptr;
     QAction* MnuInfo = nullptr;

@@ -7,6 +7,7 @@
 #include "ui/logbook_feed.hpp"
 #include "ui/qt_text.hpp"
 #include "ui/telemetry_chart.hpp"
+#include "ui/window_memory.hpp"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -120,7 +121,8 @@ void Form1::create_controls() {
     HScroll1->setFocusPolicy(Qt::StrongFocus);
     HScroll1->setAccessibleName(QStringLiteral("Frame selector"));
 
-    hearing_ = std::make_unique<HearingController>(client_, Text2, program_folder_);
+    hearing_ = std::make_unique<HearingController>(client_, Text2);
+    connect(hearing_.get(), &HearingController::recording_wanted, this, &Form1::choose_recording);
     logbook_feed_ = new LogbookFeed(this);
     hearing_->set_logbook(logbook_feed_);
     connect(logbook_feed_, &LogbookFeed::failed, this, &Form1::show_error);
@@ -140,6 +142,8 @@ void Form1::create_controls() {
     connect(Text2->document(), &QTextDocument::contentsChange, this, &Form1::Text2_Edited);
     connect(Text2, &QPlainTextEdit::textChanged, this, &Form1::Text2_Change);
     connect(Text2, &QPlainTextEdit::cursorPositionChanged, this, &Form1::Text2_CursorMoved);
+    connect(Text2->document(), &QTextDocument::modificationChanged, this,
+            &Form1::Text2_ModifiedChanged);
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(HScroll1, &QScrollBar::valueChanged, this, &Form1::HScroll1_Change);
     connect(MSChart1, &TelemetryChart::frame_chosen, HScroll1, &QScrollBar::setValue);
@@ -152,6 +156,15 @@ void Form1::create_menu() {
     open_action_ = MnuFile->addAction(QStringLiteral("&Open\u2026"));
     open_action_->setObjectName(QStringLiteral("Open"));
     open_action_->setShortcut(QKeySequence::Open);
+    recent_menu_ = MnuFile->addMenu(QStringLiteral("Open Rec&ent"));
+    recent_menu_->setObjectName(QStringLiteral("OpenRecent"));
+    save_action_ = MnuFile->addAction(QStringLiteral("&Save"));
+    save_action_->setObjectName(QStringLiteral("Save"));
+    save_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    save_as_action_ = MnuFile->addAction(QStringLiteral("Save &As\u2026"));
+    save_as_action_->setObjectName(QStringLiteral("SaveAs"));
+    save_as_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    MnuFile->addSeparator();
     hearing_->add_menu_items(MnuFile);
     MnuFile->addSeparator();
     MnuExit = MnuFile->addAction(QStringLiteral("E&xit"));
@@ -172,6 +185,10 @@ void Form1::create_menu() {
     MnuInfo->setObjectName(QStringLiteral("MnuInfo"));
 
     connect(open_action_, &QAction::triggered, this, &Form1::choose_text_file);
+    connect(recent_menu_, &QMenu::aboutToShow, this, &Form1::fill_recent_menu);
+    fill_recent_menu();
+    connect(save_action_, &QAction::triggered, this, &Form1::save);
+    connect(save_as_action_, &QAction::triggered, this, &Form1::save_as);
     connect(MnuExit, &QAction::triggered, this, &Form1::MnuExit_Click);
     connect(MnuInfo, &QAction::triggered, this, &Form1::MnuInfo_Click);
     connect(WriteCSVFile, &QAction::triggered, this, &Form1::Write_CSV);

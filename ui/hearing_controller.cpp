@@ -12,7 +12,6 @@
 #include <QActionGroup>
 #include <QAudioDevice>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QMediaDevices>
@@ -26,7 +25,6 @@
 #include <QTimer>
 #include <QToolTip>
 #include <algorithm>
-#include <utility>
 
 namespace orvane::ui {
 
@@ -49,9 +47,9 @@ bool typing_at_end(const QPlainTextEdit& box) {
 
 } // namespace
 
-HearingController::HearingController(QWidget* client, QPlainTextEdit* beacon_text, QString folder)
-    : client_(client), beacon_text_(beacon_text), folder_(std::move(folder)),
-      marks_(beacon_text->document()), reader_(std::make_unique<listening::RecordingReader>()) {
+HearingController::HearingController(QWidget* client, QPlainTextEdit* beacon_text)
+    : client_(client), beacon_text_(beacon_text), marks_(beacon_text->document()),
+      reader_(std::make_unique<listening::RecordingReader>()) {
     beacon_text_->viewport()->installEventFilter(this);
     connect(beacon_text_, &QPlainTextEdit::textChanged, this,
             &HearingController::beacon_text_changed);
@@ -98,7 +96,7 @@ void HearingController::add_menu_items(QMenu* file_menu) {
     input_devices_ = new QActionGroup(input_device_menu_);
 
     connect(open_recording_action_, &QAction::triggered, this,
-            &HearingController::choose_recording);
+            &HearingController::recording_wanted);
     connect(listen_action_, &QAction::triggered, this, &HearingController::listen);
     connect(input_device_menu_, &QMenu::aboutToShow, this,
             [this] { fill_input_devices(QMediaDevices::audioInputs()); });
@@ -110,19 +108,12 @@ QWidget* HearingController::cancel_button() const {
     return cancel_button_;
 }
 
-void HearingController::choose_recording() {
-    const QString path = QFileDialog::getOpenFileName(
-        client_->window(), QStringLiteral("Open recording"), folder_, RecordingFilter);
-    if (path.isEmpty()) {
-        return;
-    }
+bool HearingController::open_chosen_recording(const QString& path) {
     const logbook::RecordingStart found = logbook::start_of_recording_file(path);
     const std::optional<logbook::RecordingStart> start = ask_recording_start(
         client_->window(), path, found,
         found.utc_ms ? std::nullopt : logbook::guessed_start_of_recording_file(path));
-    if (start) {
-        open_recording(path, start);
-    }
+    return start && open_recording(path, start);
 }
 
 bool HearingController::open_recording(const QString& path,

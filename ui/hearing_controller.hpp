@@ -42,8 +42,8 @@ class HearingController : public QObject {
 
 public:
     /// `client`, the window's client area, gets the progress bar and the Cancel button,
-    /// `beacon_text` the heard lines; recordings are looked for in `folder` first.
-    HearingController(QWidget* client, QPlainTextEdit* beacon_text, QString folder);
+    /// `beacon_text` the heard lines.
+    HearingController(QWidget* client, QPlainTextEdit* beacon_text);
     ~HearingController() override;
 
     /// Adds Open Recording, Listen and Input Device to `file_menu`.
@@ -51,6 +51,10 @@ public:
 
     /// Every beacon heard goes into `logbook` as it is heard, with its time.
     void set_logbook(LogbookFeed* logbook) { logbook_ = logbook; }
+
+    /// Asks when the recording at `path` began (Recording Start), then reads it as
+    /// `open_recording` does; false when the user cancels or it cannot be read.
+    bool open_chosen_recording(const QString& path);
 
     /// Starts decoding the recording at `path` on a worker thread; its beacon lines are heard
     /// as they come, timed from `start` (by default the one the file tells). False when a
@@ -76,6 +80,8 @@ public:
     QRect place_in_status_line(const QRect& status_line);
 
 signals:
+    /// File › Open Recording… was chosen; the window asks for the file.
+    void recording_wanted();
     /// A beacon line was heard, from a recording or the sound input.
     void beacon_heard(const morse::HeardBeacon& beacon);
     /// The status line should read `text`.
@@ -92,7 +98,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void choose_recording();
     void cancel_reading();
     void recording_finished(const listening::RecordingOutcome& outcome);
     void listen(bool on);
@@ -110,7 +115,6 @@ private:
     QProgressBar* progress_bar_ = nullptr; ///< in the status row while a recording is read
     QPushButton* cancel_button_ = nullptr; ///< beside the progress bar
     QPlainTextEdit* beacon_text_;
-    QString folder_;
     UncertainMarks marks_;
     std::unique_ptr<listening::RecordingReader> reader_;
     std::unique_ptr<listening::LiveInput> live_;

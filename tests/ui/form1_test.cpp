@@ -2,6 +2,7 @@
 // the menu, the Info window, file loading, recordings heard and what a screen reader is told.
 #include "morse/audio_file.hpp"
 #include "tests/morse/support/cw_generator.hpp"
+#include "tests/ui/file_dialog_catcher.hpp"
 #include "tests/ui/message_box_catcher.hpp"
 #include "tests/ui/private_home.hpp"
 #include "tests/ui/tooltip_reader.hpp"
@@ -10,6 +11,7 @@
 #include "ui/form2.hpp"
 #include "ui/hearing_controller.hpp"
 #include "ui/telemetry_chart.hpp"
+#include "ui/window_memory.hpp"
 
 #include <QAccessible>
 #include <QAction>
@@ -217,6 +219,8 @@ private slots:
     // The user's own configuration folder and logbook stay out of the tests.
     void initTestCase() { QVERIFY(home.isValid()); }
     void init() {
+        // Each test starts without remembered folders and recent files.
+        QFile::remove(orvane::ui::WindowMemory::default_path());
         folder = std::make_unique<QTemporaryDir>();
         QVERIFY(folder->isValid());
         open_form();
@@ -870,14 +874,231 @@ private slots:
         HScroll1->setValue(4);
         QTemporaryDir dir;
         const Recording recording = write_recording(dir, 1, 9);
+        form->save_log(dir.filePath(QStringLiteral("five.txt")));
         QVERIFY(form->open_file(recording.path));
         QTRY_VERIFY_WITH_TIMEOUT(!form->hearing().reading_recording(), 20000);
         QVERIFY(!Label3->text().isEmpty());
         const QString path = dir.filePath(QStringLiteral("log.txt"));
         QVERIFY(write_bytes(path, many_frames(8).toUtf8()));
+        MessageBoxCatcher discard(QMessageBox::Discard); // the heard line is not saved
         QVERIFY(form->open_file(path));
+        QCOMPARE(discard.boxes, 1);
         QCOMPARE(Label2->text(), QStringLiteral("1/8"));
         QCOMPARE(Label3->text(), QString());
+    }
+
+    void save_writes_the_text_as_a_utf8_log_and_the_title_stays() {
+        QSignalSpy titles(form.get(), &QWidget::windowTitleChanged);
+        paste(QStringLiteral("t1 kcaj\u00a0xa05\r\nT1AVZSXN1A\r\n\u00e9"));
+        QCOMPARE(Label3->text(), QStringLiteral("The beacon text has unsaved changes"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("pass.txt"));
+        {
+            FileDialogCatcher dialog(path);
+            QTest::keyClick(Text2, Qt::Key_S, Qt::ControlModifier); // no log yet: Save As
+            QCOMPARE(dialog.dialogs, 1);
+            QCOMPARE(dialog.started_in, QDir(folder->path()).absolutePath());
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("t1 kcaj\xC2\xA0xa05\nT1AVZSXN1A\n\xC3\xA9"));
+        file.close();
+        QCOMPARE(Label3->text(), QDir::toNativeSeparators(path) + " has been saved");
+        QVERIFY(!Text2->document()->isModified());
+        QCOMPARE(form->log_path(), path);
+
+        // Ctrl+S writes to the same log without asking; the title never changes.
+        QTest::keyClick(Text2, Qt::Key_X);
+        QCOMPARE(Label3->text(), QStringLiteral("The beacon text has unsaved changes"));
+        // Shortcuts need the window active again after the dialog.
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        {
+            FileDialogCatcher no_dialog;
+            QTest::keyClick(Text2, Qt::Key_S, Qt::ControlModifier);
+            QCOMPARE(no_dialog.dialogs, 0);
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray again = file.readAll();
+        QVERIFY2(again.endsWith("\xC3\xA9x"), again.constData());
+        file.close();
+        QVERIFY(titles.isEmpty());
+        QCOMPARE(form->windowTitle(),
+                 QStringLiteral("ORVANE-1 CW SAFE Mode Telemetry Decoder [QZ4KLM]"));
+
+        // Save As asks for a new name, starting where the last log went.
+        const QString other = dir.filePath(QStringLiteral("copy.log"));
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        {
+            FileDialogCatcher dialog(other);
+            QTest::keyClick(Text2, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+            QCOMPARE(dialog.dialogs, 1);
+        }
+        QVERIFY(QFile::exists(other));
+        QCOMPARE(form->log_path(), other);
+    }
+
+    void a_log_that_cannot_be_written_is_reported_and_the_text_stays_unsaved() {
+        paste(ThreeFrames);
+        QTemporaryDir dir;
+        QVERIFY(write_bytes(dir.filePath(QStringLiteral("file")), "x"));
+        const QString path = dir.filePath(QStringLiteral("file/log.txt"));
+        MessageBoxCatcher box;
+        QVERIFY(!form->save_log(path));
+        QVERIFY2(box.text.contains(QStringLiteral("could not be written")), qPrintable(box.text));
+        QVERIFY(Text2->document()->isModified());
+        QVERIFY(Label3->text().endsWith(QStringLiteral("has not been saved")));
+        QCOMPARE(plain(Text2->toPlainText()), plain(ThreeFrames));
+    }
+
+    void exit_and_the_close_box_ask_about_text_not_saved() {
+        paste(ThreeFrames);
+        {
+            MessageBoxCatcher cancel(QMessageBox::Cancel);
+            action("MnuExit")->trigger();
+            QCOMPARE(cancel.boxes, 1);
+            QVERIFY2(cancel.text.contains(QStringLiteral("not saved")), qPrintable(cancel.text));
+        }
+        QVERIFY(form->isVisible());
+        QCOMPARE(plain(Text2->toPlainText()), plain(ThreeFrames));
+        // Save writes the text first; Save As is cancelled, so the window stays.
+        {
+            MessageBoxCatcher save(QMessageBox::Save);
+            FileDialogCatcher cancel_dialog;
+            QVERIFY(!form->close());
+            QCOMPARE(cancel_dialog.dialogs, 1);
+        }
+        QVERIFY(form->isVisible());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("before_exit.txt"));
+        {
+            MessageBoxCatcher save(QMessageBox::Save);
+            FileDialogCatcher dialog(path);
+            QVERIFY(form->close());
+        }
+        QVERIFY(QFile::exists(path));
+        form->show();
+        QTest::keyClick(Text2, Qt::Key_X);
+        {
+            MessageBoxCatcher discard(QMessageBox::Discard);
+            QVERIFY(form->close());
+            QCOMPARE(discard.boxes, 1);
+        }
+    }
+
+    void heard_lines_count_as_unsaved_and_opening_a_log_asks_first() {
+        form->append_heard_line(heard("T1AVZSXN1A", {4}));
+        QVERIFY(Text2->document()->isModified());
+        QTemporaryDir dir;
+        const QString log = dir.filePath(QStringLiteral("log.txt"));
+        QVERIFY(write_bytes(log, "T1KCAJXA05\n"));
+        {
+            MessageBoxCatcher cancel(QMessageBox::Cancel);
+            QVERIFY(!form->open_file(log));
+            QCOMPARE(cancel.boxes, 1);
+        }
+        QCOMPARE(input_lines(), QStringList{QStringLiteral("T1AVZSXN1A")});
+        // A drop asks the same way.
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(log)});
+        const QPoint at = Text2->viewport()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Text2->viewport(), &enter);
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        {
+            MessageBoxCatcher discard(QMessageBox::Discard);
+            QApplication::sendEvent(Text2->viewport(), &drop);
+            QCOMPARE(discard.boxes, 1);
+        }
+        QCOMPARE(input_lines(), QStringList{QStringLiteral("T1KCAJXA05")});
+        QCOMPARE(form->log_path(), log);
+    }
+
+    void a_recording_into_changed_text_asks_and_discard_goes_back_to_the_saved_log() {
+        QTemporaryDir dir;
+        const QString log = dir.filePath(QStringLiteral("log.txt"));
+        QVERIFY(write_bytes(log, "T1KCAJXA05\n"));
+        QVERIFY(form->open_file(log));
+        QTextCursor end(Text2->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(QStringLiteral("T1ZCBJXB0Z"));
+        const Recording recording = write_recording(dir, 1, 31);
+        {
+            MessageBoxCatcher discard(QMessageBox::Discard);
+            QVERIFY(form->open_file(recording.path));
+            QCOMPARE(discard.boxes, 1);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!form->hearing().reading_recording(), 20000);
+        QCOMPARE(input_lines(), QStringList{QStringLiteral("T1KCAJXA05")} + recording.lines);
+        QVERIFY(Text2->document()->isModified());
+    }
+
+    void open_recent_lists_the_last_eight_files_and_dialogs_start_where_they_were_left() {
+        QTemporaryDir dir;
+        QStringList logs;
+        for (int i = 1; i <= 9; ++i) {
+            logs << dir.filePath(QStringLiteral("log%1.txt").arg(i));
+            QVERIFY(write_bytes(logs.last(), many_frames(i).toUtf8()));
+            QVERIFY(form->open_file(logs.last()));
+        }
+        auto* recent = form->findChild<QMenu*>(QStringLiteral("OpenRecent"));
+        QVERIFY(recent != nullptr);
+        emit recent->aboutToShow();
+        const QList<QAction*> items = recent->actions();
+        QCOMPARE(items.size(), 8);
+        QCOMPARE(items.front()->text(), QStringLiteral("&1 ") + QDir::toNativeSeparators(logs[8]));
+        QCOMPARE(items.back()->text(), QStringLiteral("&8 ") + QDir::toNativeSeparators(logs[1]));
+        items[2]->trigger();
+        QCOMPARE(form->table().FrameCount(), 7);
+        QCOMPARE(form->log_path(), logs[6]);
+        // A file gone since is said so and leaves the list.
+        QVERIFY(QFile::remove(logs[5]));
+        emit recent->aboutToShow();
+        {
+            MessageBoxCatcher box;
+            recent->actions()[3]->trigger(); // log6: log7, log9, log8, log6, …
+            QVERIFY2(box.text.contains(QStringLiteral("no longer there")), qPrintable(box.text));
+        }
+        emit recent->aboutToShow();
+        QCOMPARE(recent->actions().size(), 7);
+        QCOMPARE(form->table().FrameCount(), 7);
+
+        // The next window, as after a restart, remembers the list and the folders.
+        QTemporaryDir other;
+        const QString recording_folder = other.path();
+        const Recording recording = write_recording(other, 1, 7);
+        {
+            FileDialogCatcher dialog(recording.path);
+            action("OpenRecording")->trigger();
+            QCOMPARE(dialog.started_in, QDir(folder->path()).absolutePath());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!form->hearing().reading_recording(), 20000);
+        form->findChild<QPlainTextEdit*>(QStringLiteral("Text2"))->document()->setModified(false);
+        {
+            FileDialogCatcher dialog(logs[8]);
+            action("Open")->trigger();
+            QCOMPARE(dialog.started_in, QDir(folder->path()).absolutePath());
+        }
+        form.reset();
+        open_form();
+        {
+            FileDialogCatcher dialog;
+            action("OpenRecording")->trigger();
+            QCOMPARE(dialog.started_in, QDir(recording_folder).absolutePath());
+        }
+        {
+            FileDialogCatcher dialog;
+            action("Open")->trigger();
+            QCOMPARE(dialog.started_in, QDir(dir.path()).absolutePath());
+        }
+        recent = form->findChild<QMenu*>(QStringLiteral("OpenRecent"));
+        emit recent->aboutToShow();
+        QCOMPARE(recent->actions().size(), 8);
+        QCOMPARE(recent->actions().front()->text(),
+                 QStringLiteral("&1 ") + QDir::toNativeSeparators(logs[8]));
+        // The settings file the program reads is not written.
+        QVERIFY(!QFile::exists(QDir(folder->path()).filePath(QStringLiteral("conf.ini"))));
     }
 
     void a_non_breaking_space_in_a_beacon_line_spoils_it_as_in_a_file() {
@@ -949,7 +1170,13 @@ private slots:
         QCOMPARE(plain(Text2->toPlainText()), plain(ThreeFrames));
         QCOMPARE(form->table().FrameCount(), 3);
         const Recording recording = write_recording(dir, 1, 5);
-        QVERIFY(form->open_file(recording.path));
+        {
+            // The typed frames are saved first, then the recording's line goes after them.
+            MessageBoxCatcher none;
+            QVERIFY(form->save_log(dir.filePath(QStringLiteral("typed.txt"))));
+            QVERIFY(form->open_file(recording.path));
+            QCOMPARE(none.boxes, 0);
+        }
         QVERIFY(form->hearing().reading_recording());
         QTRY_VERIFY_WITH_TIMEOUT(!form->hearing().reading_recording(), 20000);
         QCOMPARE(input_lines().last(), recording.lines.last());

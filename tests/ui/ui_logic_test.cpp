@@ -8,7 +8,10 @@
 #include "ui/form1_layout.hpp"
 #include "ui/frame_browser.hpp"
 #include "ui/text_file.hpp"
+#include "ui/unsaved_changes.hpp"
+#include "ui/window_memory.hpp"
 
+#include <QDir>
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -72,6 +75,102 @@ TEST(BeaconText, ANonBreakingSpaceSpoilsTheFrameAsInAFile) {
     TLM_Table table;
     Decode_Beacon(beacon_text_utf8(u"T1KCAJ XA05\u2029T1KCAJ\u00a0XA05"), table);
     EXPECT_EQ(table.FrameCount(), 1);
+}
+
+TEST(BeaconText, ALogFileHasLfLineEndsAndKeepsEveryCharacter) {
+    EXPECT_EQ(beacon_log_bytes(u"t1 kcaj\u00a0xa05\u2029T1AVZSXN1A\u2029\u00e9"),
+              QByteArray("t1 kcaj\xC2\xA0xa05\nT1AVZSXN1A\n\xC3\xA9"));
+    EXPECT_EQ(beacon_log_bytes(u""), QByteArray());
+}
+
+struct UnsavedCase {
+    const char* name;
+    bool modified;
+    UnsavedAnswer answer;
+    bool saved;
+    bool goes_on;
+    int asked;
+    int save_calls;
+};
+
+void PrintTo(const UnsavedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MayDropUnsavedText : public testing::TestWithParam<UnsavedCase> {};
+
+TEST_P(MayDropUnsavedText, AsksOnlyWhenSomethingIsUnsaved) {
+    const UnsavedCase& c = GetParam();
+    int asked = 0;
+    int save_calls = 0;
+    const bool goes_on = may_drop_unsaved_text(
+        c.modified,
+        [&] {
+            ++asked;
+            return c.answer;
+        },
+        [&] {
+            ++save_calls;
+            return c.saved;
+        });
+    EXPECT_EQ(goes_on, c.goes_on);
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(save_calls, c.save_calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MayDropUnsavedText,
+    testing::Values(UnsavedCase{"NothingUnsaved", false, UnsavedAnswer::Cancel, false, true, 0, 0},
+                    UnsavedCase{"Saved", true, UnsavedAnswer::Save, true, true, 1, 1},
+                    UnsavedCase{"SaveFailedOrCancelled", true, UnsavedAnswer::Save, false, false, 1,
+                                1},
+                    UnsavedCase{"Discarded", true, UnsavedAnswer::Discard, false, true, 1, 0},
+                    UnsavedCase{"Cancelled", true, UnsavedAnswer::Cancel, true, false, 1, 0}),
+    test::CaseName());
+
+TEST(UnsavedQuestion, NamesTheLogItCameFrom) {
+    EXPECT_TRUE(unsaved_question(QString()).startsWith(QStringLiteral("The beacon text has")));
+    EXPECT_TRUE(unsaved_question(QStringLiteral("/home/ann/pass.txt"))
+                    .startsWith(QStringLiteral("The beacon text of pass.txt has")));
+}
+
+TEST(RecentFiles, NewestFirstOnceAndAtMostEight) {
+    QStringList files;
+    for (int i = 1; i <= 10; ++i) {
+        files = with_recent_file(files, QStringLiteral("/logs/%1.txt").arg(i));
+    }
+    ASSERT_EQ(files.size(), MaxRecentFiles);
+    EXPECT_EQ(files.front(), QStringLiteral("/logs/10.txt"));
+    EXPECT_EQ(files.back(), QStringLiteral("/logs/3.txt"));
+    files = with_recent_file(files, QStringLiteral("/logs/5.txt"));
+    EXPECT_EQ(files.size(), MaxRecentFiles);
+    EXPECT_EQ(files.front(), QStringLiteral("/logs/5.txt"));
+    EXPECT_EQ(files.count(QStringLiteral("/logs/5.txt")), 1);
+}
+
+TEST(WindowMemory, KeepsFoldersAndRecentFilesAcrossRuns) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("window.ini"));
+    const QString logs = dir.filePath(QStringLiteral("logs"));
+    ASSERT_TRUE(QDir().mkpath(logs));
+    {
+        WindowMemory memory(path);
+        EXPECT_EQ(memory.folder(DialogKind::Log, QStringLiteral("/fallback")),
+                  QStringLiteral("/fallback"));
+        memory.remember_folder(DialogKind::Log, logs + QStringLiteral("/pass.txt"));
+        memory.add_recent_file(logs + QStringLiteral("/pass.txt"));
+        memory.add_recent_file(logs + QStringLiteral("/other.txt"));
+        memory.remove_recent_file(logs + QStringLiteral("/pass.txt"));
+    }
+    WindowMemory again(path);
+    EXPECT_EQ(again.folder(DialogKind::Log, QStringLiteral("/fallback")), logs);
+    EXPECT_EQ(again.folder(DialogKind::Recording, QStringLiteral("/fallback")),
+              QStringLiteral("/fallback"));
+    EXPECT_EQ(again.recent_files(), QStringList{logs + QStringLiteral("/other.txt")});
+    // A folder that went away is not offered again.
+    ASSERT_TRUE(QDir(logs).removeRecursively());
+    EXPECT_EQ(again.folder(DialogKind::Log, QStringLiteral("/fallback")),
+              QStringLiteral("/fallback"));
 }
 
 TEST(BeaconText, DecodesLikeTheFileItCameFrom) {
