@@ -66,7 +66,6 @@ void Form1::show_log(const QString& path, const QString& text) {
     log_path_ = QFileInfo(path).absoluteFilePath();
     saved_text_ = Text2->document()->toRawText();
     Text2->document()->setModified(false);
-    set_status(QString());
 }
 
 bool Form1::load_file(const QString& path) {

@@ -40,6 +40,7 @@
 #include <QToolTip>
 #include <QUrl>
 #include <QValueAxis>
+#include <functional>
 
 using orvane::Quantity;
 using orvane::ui::Form1;
@@ -1070,11 +1071,21 @@ private slots:
         const Recording recording = write_recording(other, 1, 7);
         {
             FileDialogCatcher dialog(recording.path);
+            // The question when the recording began comes next; cancelled, nothing is read.
+            QObject in_this_block;
+            std::function<void()> cancel_start = [&] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (modal != nullptr && qobject_cast<QFileDialog*>(modal) == nullptr) {
+                    qobject_cast<QDialog*>(modal)->reject();
+                } else {
+                    QTimer::singleShot(10, &in_this_block, cancel_start);
+                }
+            };
+            QTimer::singleShot(0, &in_this_block, cancel_start);
             action("OpenRecording")->trigger();
             QCOMPARE(dialog.started_in, QDir(folder->path()).absolutePath());
+            QVERIFY(!form->hearing().reading_recording());
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!form->hearing().reading_recording(), 20000);
-        form->findChild<QPlainTextEdit*>(QStringLiteral("Text2"))->document()->setModified(false);
         {
             FileDialogCatcher dialog(logs[8]);
             action("Open")->trigger();
@@ -1094,7 +1105,7 @@ private slots:
         }
         recent = form->findChild<QMenu*>(QStringLiteral("OpenRecent"));
         emit recent->aboutToShow();
-        QCOMPARE(recent->actions().size(), 8);
+        QCOMPARE(recent->actions().size(), 7); // the recording was not read
         QCOMPARE(recent->actions().front()->text(),
                  QStringLiteral("&1 ") + QDir::toNativeSeparators(logs[8]));
         // The settings file the program reads is not written.
