@@ -176,6 +176,34 @@ qint64 reception_count(const Logbook& logbook, const ReceptionFilter& filter) {
     return query.value(0).toLongLong();
 }
 
+SharingCounts sharing_counts(const Logbook& logbook, const ReceptionFilter& filter) {
+    const Condition c = where_of(filter);
+    QSqlQuery query = sql::run(
+        database_of(logbook), logbook.path(),
+        QStringLiteral("SELECT share_state, count(*) FROM receptions WHERE %1 GROUP BY share_state")
+            .arg(c.sql),
+        c.values);
+    SharingCounts counts;
+    while (query.next()) {
+        const int n = query.value(1).toInt();
+        switch (share_state_from_name(query.value(0).toString()).value_or(ShareState::NotShared)) {
+        case ShareState::NotShared:
+            counts.not_shared += n;
+            break;
+        case ShareState::Queued:
+            counts.queued += n;
+            break;
+        case ShareState::Shared:
+            counts.shared += n;
+            break;
+        case ShareState::Rejected:
+            counts.rejected += n;
+            break;
+        }
+    }
+    return counts;
+}
+
 qint64 count_without_time(const Logbook& logbook) {
     QSqlQuery query =
         sql::run(database_of(logbook), logbook.path(),
@@ -185,9 +213,10 @@ qint64 count_without_time(const Logbook& logbook) {
 }
 
 std::optional<TimeRange> time_span(const Logbook& logbook) {
+    // Apart, each is one step along the time index; together SQLite reads every row.
     QSqlQuery query = sql::run(database_of(logbook), logbook.path(),
-                               QStringLiteral("SELECT min(heard_utc_ms), max(heard_utc_ms) FROM "
-                                              "receptions"));
+                               QStringLiteral("SELECT (SELECT min(heard_utc_ms) FROM receptions), "
+                                              "(SELECT max(heard_utc_ms) FROM receptions)"));
     if (!query.next() || query.value(0).isNull()) {
         return std::nullopt;
     }
@@ -196,23 +225,19 @@ std::optional<TimeRange> time_span(const Logbook& logbook) {
 
 std::vector<ChartRow> chart_rows(const Logbook& logbook, const ReceptionFilter& filter) {
     const Condition c = where_of(filter);
-    QSqlQuery query = sql::run(
-        database_of(logbook), logbook.path(),
-        QStringLiteral("SELECT id, heard_utc_ms, source_kind, source_name, battery_voltage_v, "
-                       "system_current_ma, battery_temperature_c, uptime_min FROM receptions "
-                       "WHERE %1 ORDER BY heard_utc_ms, id")
-            .arg(c.sql),
-        c.values);
+    QSqlQuery query =
+        sql::run(database_of(logbook), logbook.path(),
+                 QStringLiteral("SELECT id, heard_utc_ms, battery_voltage_v, system_current_ma, "
+                                "battery_temperature_c, uptime_min FROM receptions WHERE %1 "
+                                "ORDER BY heard_utc_ms, id")
+                     .arg(c.sql),
+                 c.values);
     query.setForwardOnly(true);
     std::vector<ChartRow> rows;
-    QHash<QString, QString> names;
     while (query.next()) {
-        rows.push_back(
-            {query.value(0).toLongLong(), query.value(1).toLongLong(),
-             source_kind_from_name(query.value(2).toString()).value_or(SourceKind::TextLog),
-             shared_text(names, query.value(3).toString()), optional_of<double>(query.value(4)),
-             optional_of<double>(query.value(5)), optional_of<double>(query.value(6)),
-             optional_of<double>(query.value(7))});
+        rows.push_back({query.value(0).toLongLong(), query.value(1).toLongLong(),
+                        optional_of<double>(query.value(2)), optional_of<double>(query.value(3)),
+                        optional_of<double>(query.value(4)), optional_of<double>(query.value(5))});
     }
     return rows;
 }

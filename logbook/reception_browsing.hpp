@@ -76,6 +76,9 @@ std::vector<ReceptionRow> reception_page(const Logbook& logbook, const Reception
 /// Number of receptions the filter lets through.
 qint64 reception_count(const Logbook& logbook, const ReceptionFilter& filter);
 
+/// How many of the receptions the filter lets through are in each share state.
+SharingCounts sharing_counts(const Logbook& logbook, const ReceptionFilter& filter);
+
 /// Number of receptions whose time is unknown; no filter shows them.
 qint64 count_without_time(const Logbook& logbook);
 
@@ -86,15 +89,14 @@ std::optional<TimeRange> time_span(const Logbook& logbook);
 struct ChartRow {
     qint64 id = 0;
     qint64 heard_utc_ms = 0;
-    SourceKind source_kind = SourceKind::Typed;
-    QString source_name;
     std::optional<double> battery_voltage_v;
     std::optional<double> system_current_ma;
     std::optional<double> battery_temperature_c;
     std::optional<double> uptime_min;
 };
 
-/// Every reception the filter lets through, oldest first, for a chart.
+/// Every reception the filter lets through, oldest first, for a chart; read from the time
+/// index alone when the filter names no source or pass.
 std::vector<ChartRow> chart_rows(const Logbook& logbook, const ReceptionFilter& filter);
 
 /// The receptions with these ids, oldest first; ids that are gone are left out.

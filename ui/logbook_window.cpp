@@ -231,7 +231,7 @@ void LogbookWindow::build_actions() {
     connect(reload_action_, &QAction::triggered, this, &LogbookWindow::reload);
     if (share_) {
         connect(share_, &ShareSwitch::switched, this, &LogbookWindow::update_share_action);
-        connect(share_, &ShareSwitch::round_finished, this, &LogbookWindow::update_summary);
+        connect(share_, &ShareSwitch::round_finished, this, &LogbookWindow::recount_sharing);
     }
     update_share_action();
 }

@@ -92,6 +92,7 @@ private:
     void chart_point_clicked(qint64 id);
     void quantities_chosen();
     void update_summary();
+    void recount_sharing();
     void send_selected();
     void choose_export();
     void share_toggled(bool on);
@@ -106,6 +107,8 @@ private:
     std::optional<std::pair<logbook::SourceKind, QString>> source_;
     std::vector<logbook::Pass> range_passes_;
     qint64 without_time_ = 0;
+    /// Of the receptions shown.
+    std::optional<logbook::SharingCounts> sharing_counts_;
 
     ReceptionTableModel* receptions_ = nullptr;
     PassListModel* passes_ = nullptr;

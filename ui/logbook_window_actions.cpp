@@ -146,7 +146,7 @@ void LogbookWindow::show_receptions(const logbook::ReceptionFilter& filter) {
     } catch (const logbook::LogbookError& error) {
         show_problem(error.message());
     }
-    update_summary();
+    recount_sharing();
 }
 
 std::vector<qint64> LogbookWindow::selected_ids() const {
@@ -208,6 +208,17 @@ QString LogbookWindow::summary() const {
     return summary_->text();
 }
 
+void LogbookWindow::recount_sharing() {
+    try {
+        sharing_counts_ = logbook::sharing_counts(*logbook_, receptions_->filter());
+        without_time_ = logbook::count_without_time(*logbook_);
+    } catch (const logbook::LogbookError& error) {
+        sharing_counts_.reset();
+        statusBar()->showMessage(error.message());
+    }
+    update_summary();
+}
+
 void LogbookWindow::update_summary() {
     QStringList parts;
     const qint64 total = receptions_->total();
@@ -223,15 +234,12 @@ void LogbookWindow::update_summary() {
     if (selected > 0) {
         parts << QStringLiteral("%1 selected").arg(selected);
     }
-    try {
-        const logbook::SharingCounts counts = logbook_->sharing_counts();
+    if (sharing_counts_) {
         parts << QStringLiteral("shared %1, queued %2, rejected %3, not shared %4")
-                     .arg(counts.shared)
-                     .arg(counts.queued)
-                     .arg(counts.rejected)
-                     .arg(counts.not_shared);
-    } catch (const logbook::LogbookError& error) {
-        parts << error.message();
+                     .arg(sharing_counts_->shared)
+                     .arg(sharing_counts_->queued)
+                     .arg(sharing_counts_->rejected)
+                     .arg(sharing_counts_->not_shared);
     }
     if (without_time_ > 0) {
         parts << QStringLiteral("%1 without a time not listed").arg(without_time_);

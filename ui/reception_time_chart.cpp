@@ -119,11 +119,17 @@ void ReceptionTimeChart::rebuild() {
                          QDateTime::fromMSecsSinceEpoch(last));
 
     int side = 0;
+    AxisPlacer place;
     for (const Quantity quantity : quantities_) {
         Charted c;
         c.segments = time_segments(rows_, quantity);
         for (const TimeSegment& segment : c.segments) {
             c.points.insert(c.points.end(), segment.begin(), segment.end());
+            std::vector<QPointF>& placed = c.placed.emplace_back();
+            placed.reserve(segment.size());
+            for (const TimePoint& p : segment) {
+                placed.emplace_back(static_cast<double>(place(p.utc_ms)), p.value);
+            }
         }
         std::sort(c.points.begin(), c.points.end(),
                   [](const TimePoint& a, const TimePoint& b) { return a.utc_ms < b.utc_ms; });

@@ -72,6 +72,8 @@ protected:
 private:
     struct Charted {
         std::vector<TimeSegment> segments;
+        /// Each segment's points as the axes place them (time moved for the axis labels).
+        std::vector<std::vector<QPointF>> placed;
         std::vector<TimePoint> points; ///< every point, oldest first
         QValueAxis* axis = nullptr;
         QLineSeries* anchor = nullptr; ///< invisible, spans the data so that zooming works

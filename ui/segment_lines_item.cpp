@@ -33,24 +33,22 @@ void SegmentLinesItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* 
     const double right = chart_.time_axis_->max().toMSecsSinceEpoch();
     for (const auto& [quantity, c] : chart_.charted_) {
         const Mapping m = mapping(c);
-        painter->setPen(QPen(c.colour, 1.5));
+        painter->setPen(QPen(c.colour, 1));
         painter->setBrush(c.colour);
         QPolygonF line;
-        for (const TimeSegment& segment : c.segments) {
-            const double first = static_cast<double>(axis_position(segment.front().utc_ms));
-            const double last = static_cast<double>(axis_position(segment.back().utc_ms));
-            if (last < left || first > right) {
+        for (const std::vector<QPointF>& segment : c.placed) {
+            if (segment.back().x() < left || segment.front().x() > right) {
                 continue;
             }
             line.clear();
-            for (const TimePoint& p : segment) {
-                line << m(static_cast<double>(axis_position(p.utc_ms)), p.value);
+            for (const QPointF& p : segment) {
+                line << m(p.x(), p.y());
             }
             painter->drawPolyline(line);
             // Points show where a pass is short enough to see them one by one.
-            const bool points =
-                segment.size() == 1 || (line.back().x() - line.front().x()) / segment.size() > 6;
-            if (points) {
+            const double spacing =
+                (line.back().x() - line.front().x()) / static_cast<double>(segment.size());
+            if (segment.size() == 1 || spacing > 6) {
                 for (const QPointF& p : line) {
                     painter->drawRect(QRectF(p.x() - 2, p.y() - 2, 4, 4));
                 }

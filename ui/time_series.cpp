@@ -1,8 +1,8 @@
 #include "ui/time_series.hpp"
 
 #include <QDateTime>
-#include <map>
-#include <utility>
+#include <QTimeZone>
+#include <limits>
 
 namespace orvane::ui {
 
@@ -43,29 +43,24 @@ QString short_caption(Quantity quantity) {
 }
 
 std::vector<TimeSegment> time_segments(std::span<const logbook::ChartRow> rows, Quantity quantity) {
-    struct SourceState {
-        qint64 last_utc_ms = 0;
-        std::optional<std::size_t> open; ///< the segment the source's next value joins
-    };
-    std::map<std::pair<logbook::SourceKind, QString>, SourceState> sources;
     std::vector<TimeSegment> segments;
+    bool open = false;
+    std::optional<qint64> last_utc_ms;
     for (const logbook::ChartRow& row : rows) {
-        auto [found, first] = sources.try_emplace({row.source_kind, row.source_name});
-        SourceState& source = found->second;
-        if (!first && row.heard_utc_ms - source.last_utc_ms >= logbook::PassGapMs) {
-            source.open.reset();
+        if (last_utc_ms && row.heard_utc_ms - *last_utc_ms >= logbook::PassGapMs) {
+            open = false;
         }
-        source.last_utc_ms = row.heard_utc_ms;
+        last_utc_ms = row.heard_utc_ms;
         const std::optional<double> value = value_of(row, quantity);
         if (!value) {
-            source.open.reset();
+            open = false;
             continue;
         }
-        if (!source.open) {
-            source.open = segments.size();
+        if (!open) {
             segments.emplace_back();
+            open = true;
         }
-        segments[*source.open].push_back({row.heard_utc_ms, *value, row.id});
+        segments.back().push_back({row.heard_utc_ms, *value, row.id});
     }
     return segments;
 }
@@ -76,6 +71,31 @@ qint64 axis_position(qint64 utc_ms) {
     const qint64 guess =
         utc_ms - QDateTime::fromMSecsSinceEpoch(utc_ms).offsetFromUtc() * qint64{1000};
     return utc_ms - QDateTime::fromMSecsSinceEpoch(guess).offsetFromUtc() * qint64{1000};
+}
+
+qint64 AxisPlacer::operator()(qint64 utc_ms) {
+    if (utc_ms < valid_from_ || utc_ms >= valid_to_) {
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(utc_ms, Qt::UTC);
+        const QTimeZone::OffsetData previous = zone.previousTransition(at.addMSecs(1));
+        const QTimeZone::OffsetData next = zone.nextTransition(at);
+        // Within an hour of a change the single lookup would label the wrong side of it.
+        constexpr qint64 Margin = 2 * 3600 * 1000;
+        const bool after_change = previous.atUtc.isValid();
+        const bool before_change = next.atUtc.isValid();
+        const qint64 change_before = after_change ? previous.atUtc.toMSecsSinceEpoch() : 0;
+        const qint64 change_after = before_change ? next.atUtc.toMSecsSinceEpoch() : 0;
+        if ((after_change && utc_ms - change_before < Margin) ||
+            (before_change && change_after - utc_ms < Margin)) {
+            valid_from_ = 1;
+            valid_to_ = 0;
+            return axis_position(utc_ms);
+        }
+        valid_from_ = after_change ? change_before + Margin : std::numeric_limits<qint64>::min();
+        valid_to_ = before_change ? change_after - Margin : std::numeric_limits<qint64>::max();
+        offset_ms_ = utc_ms - axis_position(utc_ms);
+    }
+    return utc_ms - offset_ms_;
 }
 
 qint64 utc_at(qint64 axis_ms) {

@@ -23,8 +23,9 @@ struct TimePoint {
 using TimeSegment = std::vector<TimePoint>;
 
 /// The quantity's known values of `rows` (oldest first) in segments: a new segment starts for
-/// each pass of a source (receptions `logbook::PassGapMs` or more apart) and after each
-/// unknown code, so that a chart shows both as gaps rather than zeros.
+/// each pass (receptions `logbook::PassGapMs` or more apart) and after each unknown code, so
+/// that a chart shows both as gaps rather than zeros. Passes of two sources at the same time
+/// (a recording of what was heard live) are one segment: they are the same beacons.
 std::vector<TimeSegment> time_segments(std::span<const logbook::ChartRow> rows, Quantity quantity);
 
 /// The value of `quantity` a chart row carries; nothing for an unknown code or a quantity the
@@ -45,5 +46,17 @@ qint64 axis_position(qint64 utc_ms);
 
 /// The UTC time at an axis position; the inverse of `axis_position`.
 qint64 utc_at(qint64 axis_ms);
+
+/// `axis_position` for many times: the local offset is looked up again only past the local
+/// time zone's next change, as looking it up costs microseconds.
+class AxisPlacer {
+public:
+    qint64 operator()(qint64 utc_ms);
+
+private:
+    qint64 valid_from_ = 1;
+    qint64 valid_to_ = 0; ///< the offset holds for UTC times in [valid_from_, valid_to_)
+    qint64 offset_ms_ = 0;
+};
 
 } // namespace orvane::ui

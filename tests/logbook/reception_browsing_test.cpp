@@ -61,7 +61,7 @@ TEST_F(BrowsingTest, RowsCarryWhatTheTableShows) {
     EXPECT_EQ(rows[0].source_name, QStringLiteral("pass.ogg"));
     EXPECT_FALSE(rows[0].lowest_confidence);
     EXPECT_FALSE(rows[2].system_current_ma) << "an unknown code has no number";
-    EXPECT_EQ(rows[3].source_kind, SourceKind::Live);
+    EXPECT_EQ(rows[3].battery_voltage_v, 6.05);
     EXPECT_EQ(count_without_time(*logbook_), 1);
     EXPECT_EQ(time_span(*logbook_)->from_utc_ms, PassStartMs);
     EXPECT_EQ(time_span(*logbook_)->to_utc_ms, PassStartMs + 61 * Minute);
@@ -163,7 +163,7 @@ TEST_F(BrowsingTest, ChartRowsAndExportRowsById) {
     ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows[2].battery_voltage_v, 6.95);
     EXPECT_FALSE(rows[2].system_current_ma);
-    EXPECT_EQ(rows[3].source_kind, SourceKind::Live);
+    EXPECT_EQ(rows[3].battery_voltage_v, 6.05);
 
     const std::vector<qint64> ids = {rows[4].id, rows[0].id, 999999};
     const auto chosen = receptions_with_ids(*logbook_, ids);
