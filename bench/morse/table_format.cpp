@@ -1,5 +1,6 @@
 #include "bench/morse/table_format.hpp"
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -72,6 +73,41 @@ std::string ratio(long part, long whole) {
                : std::string("-");
 }
 
+/// Mean gap between reported confidence and share right, weighted by the characters of each bin.
+double calibration_error(const CellResult& r) {
+    double gap = 0.0;
+    long chars = 0;
+    for (const CalibrationBin& bin : r.calibration) {
+        if (bin.chars > 0) {
+            gap += std::abs(bin.confidence_sum - static_cast<double>(bin.right));
+            chars += bin.chars;
+        }
+    }
+    return chars > 0 ? gap / static_cast<double>(chars) : 0.0;
+}
+
+void print_summary(std::ostream& out, const std::vector<Row>& rows) {
+    out << "\n### Each variant over its speeds and SNRs\n\n| variant | beacons | exact % | CER % | "
+           "false / 100 | wrong chars >= 0.99 | wrong lines printed / 100 | calibration error |\n"
+           "|---|---|---|---|---|---|---|---|\n";
+    for (std::size_t r = 0; r < rows.size();) {
+        CellResult pooled;
+        const FieldVariant* variant = rows[r].variant;
+        for (; r < rows.size() && rows[r].variant == variant; ++r) {
+            for (const CellResult& cell : rows[r].cells) {
+                pooled.add(cell);
+            }
+        }
+        out << "| " << variant->name << " | " << pooled.score.sent << " | "
+            << format("%.1f", 100.0 * pooled.score.exact_share()) << " | "
+            << format("%.1f", 100.0 * pooled.score.char_error_rate()) << " | "
+            << format("%.2f", per_100(pooled.score.false_lines, pooled.score.sent)) << " | "
+            << ratio(pooled.sure_wrong_chars, pooled.wrong_chars) << " | "
+            << format("%.2f", per_100(pooled.printed_wrong_lines, pooled.score.sent)) << " | "
+            << format("%.3f", calibration_error(pooled)) << " |\n";
+    }
+}
+
 } // namespace
 
 void print_tables(std::ostream& out, const std::vector<Row>& rows,
@@ -110,6 +146,7 @@ void print_tables(std::ostream& out, const std::vector<Row>& rows,
             by_kind[static_cast<std::size_t>(row.variant->kind)].add(cell);
         }
     }
+    print_summary(out, rows);
     print_calibration(out, "Calibration over every cell (payload characters of heard lines)", all);
     const char* kinds[] = {"tone variants (base, drift, fade)", "keying variants",
                            "fading variants", "second-signal variants"};
