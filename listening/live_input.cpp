@@ -1,107 +1,76 @@
 #include "listening/live_input.hpp"
 
+#include "listening/sound_capture.hpp"
 #include "listening/sound_server.hpp"
 #include "listening/stream_decoder.hpp"
 
-#include <QAudioSource>
-#include <cstdlib>
-#include <stdexcept>
+#include <QAudioFormat>
+#include <utility>
 
 namespace orvane::listening {
 
 namespace {
 
-/// Rates the decoder takes; others are asked for at a rate every sound server offers.
-constexpr int LowestRate = 8000;
-constexpr int HighestRate = 96000;
-constexpr int FallbackRate = 48000;
-/// How often the device list is looked at: Qt 6.4 updates it when a device goes, but does not
-/// always signal the change.
-constexpr int PresenceCheckMs = 500;
-
-QString audio_error_text(QAudio::Error error) {
-    switch (error) {
-    case QAudio::OpenError:
-        return QStringLiteral("the device could not be opened");
-    case QAudio::IOError:
-        return QStringLiteral("the device stopped delivering sound");
-    case QAudio::FatalError:
-        return QStringLiteral("the device is no longer usable");
-    default:
-        return QStringLiteral("the device reported an error");
-    }
-}
+/// The server converts whatever the source gives to this: mono floats at a rate well above
+/// the beacon's band, which the decoder brings down to its own with its filters.
+constexpr int CaptureRateHz = 16000;
+/// Sound comes every 50 ms; this long without any means the source has stalled.
+constexpr qint64 StalledMs = 1500;
 
 } // namespace
 
-LiveInput::LiveInput(QObject* parent) : QObject(parent) {
-    connect(&media_devices_, &QMediaDevices::audioInputsChanged, this, &LiveInput::inputs_changed);
-    presence_check_.setInterval(PresenceCheckMs);
-    connect(&presence_check_, &QTimer::timeout, this, &LiveInput::inputs_changed);
-}
+LiveInput::LiveInput(QObject* parent) : QObject(parent) {}
 
 LiveInput::~LiveInput() {
     stop();
 }
 
-QList<QAudioDevice> LiveInput::devices() const {
-    return QMediaDevices::audioInputs();
-}
-
-QAudioDevice LiveInput::default_device() const {
-    return QMediaDevices::defaultAudioInput();
-}
-
-std::optional<QString> LiveInput::start(const QAudioDevice& device) {
+std::optional<QString> LiveInput::start(const QString& source_name, const QString& description) {
     stop();
-    if (device.isNull()) {
-        return no_input_device_text(
-            sound_server_answers([](const char* name) { return std::getenv(name); }));
+    auto capture = std::make_unique<SoundCapture>(
+        [this](std::vector<float> samples) { heard(std::move(samples)); },
+        [this](const QString& reason) {
+            fail(QStringLiteral("%1: %2").arg(description_, reason));
+        });
+    if (auto problem = capture->start(source_name, CaptureRateHz)) {
+        if (!capture->server_answered()) {
+            return no_input_device_text(false);
+        }
+        return source_name.isEmpty()
+                   ? no_input_device_text(true) + QStringLiteral(" (") + *problem + QLatin1Char(')')
+                   : QStringLiteral("%1: %2").arg(description, *problem);
     }
-    QAudioFormat format = device.preferredFormat();
-    if (format.sampleRate() < LowestRate || format.sampleRate() > HighestRate) {
-        format.setSampleRate(FallbackRate);
+    QAudioFormat format;
+    format.setSampleRate(CaptureRateHz);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Float);
+    decoder_ = new StreamDecoder(format, this);
+    if (hooks_.rows) {
+        hooks_.rows->restart();
     }
-    if (format.channelCount() < 1) {
-        format.setChannelCount(1);
-    }
-    if (format.sampleFormat() == QAudioFormat::Unknown) {
-        format.setSampleFormat(QAudioFormat::Int16);
-    }
-    try {
-        decoder_ = new StreamDecoder(format, this);
-    } catch (const std::invalid_argument& error) {
-        return QStringLiteral("%1: %2").arg(device.description(), QString::fromUtf8(error.what()));
-    }
+    decoder_->attach(hooks_);
     connect(decoder_, &StreamDecoder::beacon_heard, this, &LiveInput::beacon_heard);
-    device_ = device;
-    source_ = std::make_unique<QAudioSource>(device, format);
-    connect(source_.get(), &QAudioSource::stateChanged, this, &LiveInput::source_state_changed);
-    input_ = source_->start();
-    if (input_ == nullptr || source_->error() != QAudio::NoError) {
-        const QString reason = audio_error_text(source_->error());
-        stop();
-        return QStringLiteral("%1: %2").arg(device.description(), reason);
-    }
-    connect(input_, &QIODevice::readyRead, decoder_, [this] { decoder_->push_from(*input_); });
-    presence_check_.start();
+    description_ = description;
+    capture_ = std::move(capture);
+    since_sound_.start();
     return std::nullopt;
 }
 
 void LiveInput::stop() {
-    presence_check_.stop();
-    if (source_) {
-        source_->disconnect(this);
-        source_->stop();
-        source_.reset();
-        input_ = nullptr;
-    }
+    capture_.reset();
     if (decoder_ != nullptr) {
         // The decoder finishes what it has on its own thread and then goes.
         StreamDecoder* finishing = decoder_;
         decoder_ = nullptr;
         connect(finishing, &StreamDecoder::finished, finishing, &QObject::deleteLater);
         finishing->finish();
+    }
+}
+
+void LiveInput::heard(std::vector<float> samples) {
+    if (decoder_ != nullptr) {
+        since_sound_.start();
+        decoder_->push_samples(std::move(samples));
     }
 }
 
@@ -113,24 +82,8 @@ double LiveInput::input_level_dbfs() {
     return decoder_ != nullptr ? decoder_->input_level_dbfs() : -120.0;
 }
 
-void LiveInput::source_state_changed() {
-    if (source_ && source_->state() == QAudio::StoppedState &&
-        source_->error() != QAudio::NoError) {
-        fail(QStringLiteral("%1: %2").arg(device_.description(),
-                                          audio_error_text(source_->error())));
-    }
-}
-
-void LiveInput::inputs_changed() {
-    if (!listening()) {
-        return;
-    }
-    for (const QAudioDevice& present : QMediaDevices::audioInputs()) {
-        if (present.id() == device_.id()) {
-            return;
-        }
-    }
-    fail(QStringLiteral("%1 is no longer there").arg(device_.description()));
+bool LiveInput::sound_arriving() const {
+    return listening() && since_sound_.isValid() && since_sound_.elapsed() < StalledMs;
 }
 
 void LiveInput::fail(const QString& reason) {

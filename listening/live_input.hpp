@@ -1,24 +1,23 @@
 #pragma once
 
+#include "listening/decoder_hooks.hpp"
 #include "morse/heard_beacon.hpp"
 #include "morse/listener_status.hpp"
 
-#include <QAudioDevice>
-#include <QMediaDevices>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <memory>
 #include <optional>
-
-class QAudioSource;
-class QIODevice;
+#include <vector>
 
 namespace orvane::listening {
 
+class SoundCapture;
 class StreamDecoder;
 
-/// Listens to a sound input device and hears the beacons in it as it plays.
+/// Listens to a source of the sound server (a microphone, a line input or the monitor of an
+/// output) and hears the beacons in it as it plays.
 class LiveInput : public QObject {
     Q_OBJECT
 
@@ -26,18 +25,18 @@ public:
     explicit LiveInput(QObject* parent = nullptr);
     ~LiveInput() override;
 
-    /// The input devices there are now, and the system's default one.
-    QList<QAudioDevice> devices() const;
-    QAudioDevice default_device() const;
+    /// The user's choices of tone and speed and where the spectra go, from the next start on.
+    void attach(DecoderHooks hooks) { hooks_ = std::move(hooks); }
 
-    /// Starts listening to `device`; the reason when that is not possible.
-    std::optional<QString> start(const QAudioDevice& device);
+    /// Starts listening to the source named `source_name` (empty: the server's default), shown
+    /// to the user as `description`; the reason when that is not possible.
+    std::optional<QString> start(const QString& source_name, const QString& description);
 
     /// Stops the sound input at once. A beacon already half heard is decoded from what came
     /// before and signalled afterwards.
     void stop();
 
-    bool listening() const { return source_ != nullptr; }
+    bool listening() const { return capture_ != nullptr; }
 
     /// What is heard right now; all zero when not listening.
     morse::ListenerStatus status() const;
@@ -45,25 +44,26 @@ public:
     /// Loudness of the input since the last call, in dB below full scale.
     double input_level_dbfs();
 
-    /// The device listened to.
-    const QAudioDevice& device() const { return device_; }
+    /// True while sound keeps coming from the source (a stalled source sends nothing).
+    bool sound_arriving() const;
+
+    /// The source listened to, as the user knows it.
+    const QString& description() const { return description_; }
 
 signals:
     void beacon_heard(const morse::HeardBeacon& beacon);
-    /// The device failed or went away; listening has stopped.
+    /// The source failed or went away; listening has stopped.
     void lost(const QString& reason);
 
 private:
-    void source_state_changed();
-    void inputs_changed();
+    void heard(std::vector<float> samples);
     void fail(const QString& reason);
 
-    QMediaDevices media_devices_;
-    QTimer presence_check_;
-    QAudioDevice device_;
-    std::unique_ptr<QAudioSource> source_;
-    QIODevice* input_ = nullptr;
+    DecoderHooks hooks_;
+    QString description_;
+    std::unique_ptr<SoundCapture> capture_;
     StreamDecoder* decoder_ = nullptr;
+    QElapsedTimer since_sound_;
 };
 
 } // namespace orvane::listening

@@ -1,5 +1,7 @@
 #include "listening/recording_reader.hpp"
 
+#include "morse/beacon_listener.hpp"
+
 #include <QFile>
 #include <filesystem>
 #include <utility>
@@ -21,7 +23,10 @@ bool RecordingReader::start(const QString& path) {
     busy_ = true;
     cancel_ = false;
     const std::filesystem::path file(QFile::encodeName(path).toStdString());
-    worker_ = std::thread([this, path, file] {
+    if (hooks_.rows) {
+        hooks_.rows->restart();
+    }
+    worker_ = std::thread([this, path, file, hooks = hooks_] {
         int last_permille = -1;
         int heard = 0;
         const auto progress_seen = [&](double share) {
@@ -37,8 +42,19 @@ bool RecordingReader::start(const QString& path) {
             QMetaObject::invokeMethod(
                 this, [this, beacon] { emit beacon_heard(beacon); }, Qt::QueuedConnection);
         };
+        bool observed = false;
+        ListenerControls::Applied applied;
+        const auto tune = [&](morse::BeaconListener& listener) {
+            if (!observed) {
+                listener.set_spectrum_observer(spectrum_observer(hooks.rows));
+                observed = true;
+            }
+            if (hooks.controls) {
+                hooks.controls->apply(listener, applied);
+            }
+        };
         morse::AudioFileResult result =
-            morse::decode_audio_file(file, progress_seen, &cancel_, beacon_seen);
+            morse::decode_audio_file(file, progress_seen, &cancel_, beacon_seen, tune);
         RecordingOutcome outcome{path, heard, std::move(result.error)};
         QMetaObject::invokeMethod(
             this,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "listening/decoder_hooks.hpp"
 #include "morse/audio_file.hpp"
 #include "morse/heard_beacon.hpp"
 
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace orvane::listening {
 
@@ -32,6 +34,9 @@ public:
     RecordingReader(const RecordingReader&) = delete;
     RecordingReader& operator=(const RecordingReader&) = delete;
 
+    /// The user's choices of tone and speed and where the spectra go, for the next readings.
+    void attach(DecoderHooks hooks) { hooks_ = std::move(hooks); }
+
     /// Starts reading `path`; false when a reading is already running.
     bool start(const QString& path);
 
@@ -53,6 +58,7 @@ private:
     void stop_worker();
 
     bool busy_ = false;
+    DecoderHooks hooks_;
     std::atomic<bool> cancel_{false};
     std::thread worker_;
 };

@@ -37,6 +37,11 @@ StreamDecoder::~StreamDecoder() {
     worker_.join();
 }
 
+void StreamDecoder::attach(DecoderHooks hooks) {
+    const std::lock_guard lock(mutex_);
+    hooks_ = std::move(hooks);
+}
+
 void StreamDecoder::push(QByteArrayView bytes) {
     if (finish_asked_) {
         return;
@@ -115,10 +120,17 @@ void StreamDecoder::run(double sample_rate_hz) {
                 Qt::QueuedConnection);
         }
     };
+    DecoderHooks hooks;
+    ListenerControls::Applied applied;
     for (;;) {
         std::vector<float> block;
         {
             std::unique_lock lock(mutex_);
+            if (hooks_.rows != hooks.rows) {
+                hooks.rows = hooks_.rows;
+                listener.set_spectrum_observer(spectrum_observer(hooks.rows));
+            }
+            hooks.controls = hooks_.controls;
             wake_.wait(lock, [this] { return stopping_ || finishing_ || !queue_.empty(); });
             if (stopping_) {
                 return;
@@ -128,6 +140,9 @@ void StreamDecoder::run(double sample_rate_hz) {
             }
             block = std::move(queue_.front());
             queue_.pop_front();
+        }
+        if (hooks.controls) {
+            hooks.controls->apply(listener, applied);
         }
         listener.push_interleaved(block.data(), block.size() / static_cast<std::size_t>(channels),
                                   channels);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "listening/decoder_hooks.hpp"
 #include "morse/heard_beacon.hpp"
 #include "morse/listener_status.hpp"
 
@@ -32,6 +33,9 @@ public:
 
     StreamDecoder(const StreamDecoder&) = delete;
     StreamDecoder& operator=(const StreamDecoder&) = delete;
+
+    /// The user's choices of tone and speed and where the spectra go, from the next block on.
+    void attach(DecoderHooks hooks);
 
     /// Adds the next raw bytes; a partial frame at the end waits for the rest.
     void push(QByteArrayView bytes);
@@ -79,6 +83,7 @@ private:
     bool finishing_ = false;
     bool stopping_ = false;
     morse::ListenerStatus status_;
+    DecoderHooks hooks_;
     std::thread worker_;
 };
 

@@ -19,6 +19,8 @@ run_packages=(
   qt6-svg-dev
   qt6-qpa-plugins
   libsndfile1-dev
+  # Listening: the sound server's sources (monitors included) and recording from them
+  libpulse-dev
   # The logbook: Qt's SQLite driver
   libqt6sql6-sqlite
   fonts-dejavu-core

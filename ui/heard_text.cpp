@@ -16,6 +16,10 @@ const QString LogOrRecordingFilter =
 
 namespace {
 
+/// Below this the input carries no sound at all: a muted or unplugged input, or an output
+/// whose player has stopped.
+constexpr double SilentInputDbfs = -90.0;
+
 QString file_name(const QString& path) {
     return QFileInfo(path).fileName();
 }
@@ -37,17 +41,29 @@ bool is_recording_file(const QString& path) {
     return extensions.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive);
 }
 
-QString listening_status_text(const morse::ListenerStatus& status, double input_dbfs) {
+QString listening_status_text(const morse::ListenerStatus& status, double input_dbfs,
+                              bool sound_arriving) {
+    const QString listening = QStringLiteral("Listening: ");
+    if (!sound_arriving) {
+        return listening + QStringLiteral("no sound is coming from the input");
+    }
+    if (input_dbfs <= SilentInputDbfs) {
+        return listening + QStringLiteral("the input is silent");
+    }
+    const QString level = QStringLiteral("input %1 dBFS").arg(std::lround(input_dbfs));
+    const QString lock = status.tone_locked ? QStringLiteral(" (locked)") : QString();
+    if (!status.tone_present) {
+        return listening + QStringLiteral("no tone%1, ").arg(lock) + level;
+    }
     QStringList parts;
-    parts << (status.tone_present ? QStringLiteral("tone %1 Hz").arg(std::lround(status.tone_hz))
-                                  : QStringLiteral("no tone"));
+    parts << QStringLiteral("tone %1 Hz%2").arg(std::lround(status.tone_hz)).arg(lock);
     // The speed and the signal-to-noise ratio are measured on each beacon heard.
     if (status.wpm > 0.0) {
         parts << QStringLiteral("%1 WPM").arg(std::lround(status.wpm))
               << QStringLiteral("S/N %1 dB").arg(std::lround(status.signal_db));
     }
-    parts << QStringLiteral("input %1 dBFS").arg(std::lround(input_dbfs));
-    return QStringLiteral("Listening: ") + parts.join(QStringLiteral(", "));
+    parts << level;
+    return listening + parts.join(QStringLiteral(", "));
 }
 
 QString reading_status_text(const QString& path, int beacons) {

@@ -21,9 +21,11 @@ QString beacon_lines_text(int count);
 /// True when `path` names a recording by its extension (WAV, FLAC, OGG, MP3), not a text log.
 bool is_recording_file(const QString& path);
 
-/// Status line while listening: the tone, the speed and signal-to-noise ratio of the last
-/// beacon, and the input's level.
-QString listening_status_text(const morse::ListenerStatus& status, double input_dbfs);
+/// Status line while listening: the tone followed, the speed and signal-to-noise ratio it was
+/// last heard at and the input's level; when no sound comes, the input is silent or no tone
+/// stands out, that instead of the last numbers.
+QString listening_status_text(const morse::ListenerStatus& status, double input_dbfs,
+                              bool sound_arriving);
 
 /// Status line while a recording is read and when it ends.
 QString reading_status_text(const QString& path, int beacons);

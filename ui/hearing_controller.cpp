@@ -1,20 +1,20 @@
 #include "ui/hearing_controller.hpp"
 
+#include "listening/listener_controls.hpp"
 #include "listening/live_input.hpp"
 #include "listening/recording_reader.hpp"
+#include "listening/spectrum_rows.hpp"
 #include "logbook/recording_file_start.hpp"
 #include "ui/form1_layout.hpp"
 #include "ui/heard_text.hpp"
+#include "ui/input_menu.hpp"
 #include "ui/line_origin.hpp"
 #include "ui/logbook_feed.hpp"
 #include "ui/recording_start_dialog.hpp"
 
-#include <QActionGroup>
-#include <QAudioDevice>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHelpEvent>
-#include <QMediaDevices>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -32,6 +32,8 @@ namespace {
 
 /// How often the status line tells what is heard while listening.
 constexpr int ListenStatusMs = 500;
+/// Spectra kept for the waterfall while it has not taken them: a little over a minute.
+constexpr std::size_t SpectraKept = 2048;
 
 /// True when the user's cursor ends the last line and that line is not yet a whole beacon.
 bool typing_at_end(const QPlainTextEdit& box) {
@@ -49,7 +51,10 @@ bool typing_at_end(const QPlainTextEdit& box) {
 
 HearingController::HearingController(QWidget* client, QPlainTextEdit* beacon_text)
     : client_(client), beacon_text_(beacon_text), marks_(beacon_text->document()),
-      reader_(std::make_unique<listening::RecordingReader>()) {
+      reader_(std::make_unique<listening::RecordingReader>()),
+      controls_(std::make_shared<listening::ListenerControls>()),
+      rows_(std::make_shared<listening::SpectrumRows>(SpectraKept)) {
+    reader_->attach({controls_, rows_});
     beacon_text_->viewport()->installEventFilter(this);
     connect(beacon_text_, &QPlainTextEdit::textChanged, this,
             &HearingController::beacon_text_changed);
@@ -91,17 +96,11 @@ void HearingController::add_menu_items(QMenu* file_menu) {
     listen_action_->setObjectName(QStringLiteral("Listen"));
     listen_action_->setCheckable(true);
     listen_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-    input_device_menu_ = file_menu->addMenu(QStringLiteral("Input &Device"));
-    input_device_menu_->setObjectName(QStringLiteral("InputDevice"));
-    input_devices_ = new QActionGroup(input_device_menu_);
+    input_menu_ = new InputMenu(file_menu, this);
 
     connect(open_recording_action_, &QAction::triggered, this,
             &HearingController::recording_wanted);
     connect(listen_action_, &QAction::triggered, this, &HearingController::listen);
-    connect(input_device_menu_, &QMenu::aboutToShow, this,
-            [this] { fill_input_devices(QMediaDevices::audioInputs()); });
-    // The devices are asked for only when the menu opens: asking starts the sound system.
-    fill_input_devices({});
 }
 
 QWidget* HearingController::cancel_button() const {
@@ -303,23 +302,15 @@ void HearingController::listen(bool on) {
         connect(live_.get(), &listening::LiveInput::beacon_heard, this,
                 &HearingController::beacon_heard);
         connect(live_.get(), &listening::LiveInput::lost, this, &HearingController::listening_lost);
+        live_->attach({controls_, rows_});
     }
-    QAudioDevice device = live_->default_device();
-    if (!input_device_id_.isEmpty()) {
-        device = QAudioDevice();
-        for (const QAudioDevice& present : live_->devices()) {
-            if (present.id() == input_device_id_) {
-                device = present;
-            }
-        }
-    }
-    if (const auto problem = live_->start(device)) {
+    if (const auto problem = live_->start(input_menu_->source_name(), input_menu_->description())) {
         listen_action_->setChecked(false);
         emit status_changed(QStringLiteral("Not listening"));
         emit failed(QStringLiteral("Listening could not start:\n%1").arg(*problem));
         return;
     }
-    heard_source_ = {logbook::SourceKind::Live, device.description(),
+    heard_source_ = {logbook::SourceKind::Live, input_menu_->description(),
                      QDateTime::currentMSecsSinceEpoch()};
     heard_ = 0;
     logged_ = 0;
@@ -339,7 +330,8 @@ void HearingController::stop_listening() {
 
 void HearingController::show_listening_status() {
     if (live_ != nullptr && live_->listening()) {
-        QString text = listening_status_text(live_->status(), live_->input_level_dbfs());
+        QString text = listening_status_text(live_->status(), live_->input_level_dbfs(),
+                                             live_->sound_arriving());
         if (heard_ > 0) {
             text += QStringLiteral("; ") + beacon_lines_text(heard_) + logged_text();
         }
@@ -351,32 +343,6 @@ void HearingController::listening_lost(const QString& reason) {
     stop_listening();
     emit status_changed(QStringLiteral("Stopped listening: %1").arg(reason));
     emit failed(QStringLiteral("Listening stopped:\n%1").arg(reason));
-}
-
-void HearingController::fill_input_devices(const QList<QAudioDevice>& devices) {
-    input_device_menu_->clear();
-    const auto add = [this](const QString& name, const QByteArray& id) {
-        QAction* item = input_device_menu_->addAction(name);
-        item->setCheckable(true);
-        item->setChecked(id == input_device_id_);
-        input_devices_->addAction(item);
-        connect(item, &QAction::triggered, this, [this, id] { input_device_id_ = id; });
-    };
-    add(QStringLiteral("System Default"), {});
-    bool chosen_present = input_device_id_.isEmpty();
-    for (const QAudioDevice& device : devices) {
-        add(device.description(), device.id());
-        chosen_present = chosen_present || device.id() == input_device_id_;
-    }
-    // A chosen device that went away is shown as such, so the choice is not lost silently.
-    if (!chosen_present && !devices.isEmpty()) {
-        QAction* gone =
-            input_device_menu_->addAction(QStringLiteral("(chosen device not present)"));
-        gone->setCheckable(true);
-        gone->setChecked(true);
-        gone->setEnabled(false);
-        input_devices_->addAction(gone);
-    }
 }
 
 } // namespace orvane::ui

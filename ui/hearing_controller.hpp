@@ -12,8 +12,6 @@
 #include <optional>
 
 class QAction;
-class QActionGroup;
-class QAudioDevice;
 class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
@@ -23,13 +21,16 @@ class QTimer;
 class QWidget;
 
 namespace orvane::listening {
+class ListenerControls;
 class LiveInput;
+class SpectrumRows;
 class RecordingReader;
 struct RecordingOutcome;
 } // namespace orvane::listening
 
 namespace orvane::ui {
 
+class InputMenu;
 class LogbookFeed;
 
 /// The main window's hearing half: reading a recording with its progress bar and Cancel
@@ -72,6 +73,12 @@ public:
     /// and marks the characters the decoder was unsure of.
     void append_heard_line(const morse::HeardBeacon& beacon);
 
+    /// The user's choices of tone and speed, for every recording and listening from now on.
+    listening::ListenerControls& controls() const { return *controls_; }
+
+    /// The spectra of what is read or listened to, for the waterfall.
+    const std::shared_ptr<listening::SpectrumRows>& spectrum_rows() const { return rows_; }
+
     /// The Cancel button, last in the window's tab order.
     QWidget* cancel_button() const;
 
@@ -104,7 +111,6 @@ private:
     void stop_listening();
     void show_listening_status();
     void listening_lost(const QString& reason);
-    void fill_input_devices(const QList<QAudioDevice>& devices);
     void beacon_text_changed();
     void show_marks();
     bool show_mark_tooltip(const QPoint& at, const QPoint& global_at);
@@ -118,8 +124,9 @@ private:
     UncertainMarks marks_;
     std::unique_ptr<listening::RecordingReader> reader_;
     std::unique_ptr<listening::LiveInput> live_;
+    std::shared_ptr<listening::ListenerControls> controls_;
+    std::shared_ptr<listening::SpectrumRows> rows_;
     QTimer* listen_timer_ = nullptr;
-    QByteArray input_device_id_; ///< empty for the system's default input
     QString recording_path_;
     int recording_beacons_ = 0;
 
@@ -136,8 +143,7 @@ private:
 
     QAction* open_recording_action_ = nullptr;
     QAction* listen_action_ = nullptr;
-    QMenu* input_device_menu_ = nullptr;
-    QActionGroup* input_devices_ = nullptr;
+    InputMenu* input_menu_ = nullptr;
 };
 
 } // namespace orvane::ui

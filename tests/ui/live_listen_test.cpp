@@ -1,6 +1,7 @@
-// Listen, end to end: a sound server of the test's own with a virtual device, a generated pass
-// played into it, and the device taken away while the window listens. Skipped with the reason
-// when the sound server cannot be started here.
+// Listen, end to end: a sound server of the test's own with an output nobody hears, a generated
+// pass played into it and heard from its monitor, and a source taken away while the window
+// listens. Skipped with the reason when the sound server cannot be started here.
+#include "listening/sound_sources.hpp"
 #include "logbook/logbook.hpp"
 #include "tests/morse/support/cw_generator.hpp"
 #include "tests/ui/message_box_catcher.hpp"
@@ -20,6 +21,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 using orvane::ui::Form1;
@@ -63,13 +65,10 @@ public:
                        QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 "
                                       "socket=%1")
                            .arg(socket),
+                       // An output nobody hears, as an SDR program's would be; its monitor is
+                       // where the program listens.
                        QStringLiteral("--load=module-null-sink sink_name=orvane_air "
-                                      "sink_properties=device.description=Orvane_Air_Out"),
-                       // Qt lists no monitor as an input, so the monitor is offered as a source
-                       // of its own, as a microphone would be.
-                       QStringLiteral("--load=module-remap-source master=orvane_air.monitor "
-                                      "source_name=orvane_air_in "
-                                      "source_properties=device.description=Orvane_Air")});
+                                      "sink_properties=device.description=Orvane_Air_Out")});
         if (!server_.waitForStarted(ServerStartMs)) {
             return QStringLiteral("pulseaudio did not start: ") + server_.errorString();
         }
@@ -145,12 +144,22 @@ private:
                    form->findChild<QLabel*>(QStringLiteral("Label3")))
             ->text(QAccessible::Name);
     }
-    /// Picks the input whose name contains `name` in File > Input Device.
+    /// What File > Input Device offers now.
+    QStringList inputs() const {
+        auto* menu = form->findChild<QMenu*>(QStringLiteral("InputDevice"));
+        emit menu->aboutToShow();
+        QStringList names;
+        for (QAction* item : menu->actions()) {
+            names << item->text() + (item->isChecked() ? QStringLiteral(" [x]") : QString());
+        }
+        return names;
+    }
+    /// Picks the input named `name` in File > Input Device.
     bool choose_input(const QString& name) {
         auto* menu = form->findChild<QMenu*>(QStringLiteral("InputDevice"));
         emit menu->aboutToShow();
         for (QAction* item : menu->actions()) {
-            if (item->text().contains(name)) {
+            if (item->text() == name) {
                 item->trigger();
                 return true;
             }
@@ -177,7 +186,23 @@ private slots:
     void cleanup() { form.reset(); }
     void cleanupTestCase() { server.stop(); }
 
-    void a_pass_played_into_the_input_is_heard_as_it_plays() {
+    void the_sources_listed_include_the_monitors_of_outputs() {
+        const orvane::listening::SoundSourceList listing = orvane::listening::list_sound_sources();
+        QVERIFY(listing.server_answered);
+        const auto monitor =
+            std::find_if(listing.sources.begin(), listing.sources.end(), [](const auto& source) {
+                return source.name == QStringLiteral("orvane_air.monitor");
+            });
+        QVERIFY(monitor != listing.sources.end());
+        QCOMPARE(monitor->description, QStringLiteral("Monitor of Orvane_Air_Out"));
+        QVERIFY(monitor->monitor);
+        // The menu names the default and every source as the sound settings do.
+        QCOMPARE(inputs(),
+                 (QStringList{QStringLiteral("System Default (Monitor of Orvane_Air_Out) [x]"),
+                              QStringLiteral("Monitor of Orvane_Air_Out")}));
+    }
+
+    void a_pass_played_into_an_output_is_heard_from_its_monitor() {
         orvane::cwgen::Recipe recipe;
         recipe.wpm = 25.0;
         recipe.lead_s = 1.0;
@@ -189,7 +214,7 @@ private slots:
                                         orvane::cwgen::FileKind::Wav16);
         Text2->setPlainText(QStringLiteral("T1KCAJXA05\n"));
 
-        QVERIFY(choose_input(QStringLiteral("Orvane_Air")));
+        QVERIFY(choose_input(QStringLiteral("Monitor of Orvane_Air_Out")));
         const qint64 played_from = QDateTime::currentMSecsSinceEpoch();
         action("Listen")->trigger();
         QVERIFY(form->hearing().listening());
@@ -206,6 +231,10 @@ private slots:
         // Waited for with the event loop running: the window reads the sound card meanwhile.
         QTRY_COMPARE_WITH_TIMEOUT(player.state(), QProcess::NotRunning, 30000);
         QCOMPARE(player.exitCode(), 0);
+        // Once the player stops, the monitor carries silence: the status says so instead of
+        // the last tone.
+        QTRY_COMPARE_WITH_TIMEOUT(status().section(QLatin1Char(';'), 0, 0),
+                                  QStringLiteral("Listening: the input is silent"), 5000);
 
         // Stopping is at once; the beacons still in the decoder's look-ahead come after it.
         action("Listen")->trigger();
@@ -238,6 +267,11 @@ private slots:
              QStringLiteral("source_properties=device.description=Orvane_Gone")});
         QVERIFY(module);
         QTRY_VERIFY_WITH_TIMEOUT(choose_input(QStringLiteral("Orvane_Gone")), 5000);
+        // The choice is remembered by the next window.
+        form.reset();
+        init();
+        QVERIFY2(inputs().contains(QStringLiteral("Orvane_Gone [x]")),
+                 qPrintable(inputs().join(',')));
         action("Listen")->trigger();
         QVERIFY(form->hearing().listening());
         Text2->setFocus();

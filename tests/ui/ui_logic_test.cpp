@@ -7,6 +7,7 @@
 #include "ui/display_check.hpp"
 #include "ui/form1_layout.hpp"
 #include "ui/frame_browser.hpp"
+#include "ui/heard_text.hpp"
 #include "ui/text_file.hpp"
 #include "ui/unsaved_changes.hpp"
 #include "ui/window_memory.hpp"
@@ -613,5 +614,45 @@ TEST(DroppedFile, OnlyOneLocalFile) {
     text.setText(QStringLiteral("T1KCAJXA05"));
     EXPECT_TRUE(dropped_file(text).isEmpty());
 }
+
+struct ListeningCase {
+    const char* name;
+    morse::ListenerStatus status;
+    double input_dbfs;
+    bool sound_arriving;
+    const char* expected;
+};
+
+void PrintTo(const ListeningCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ListeningStatus : public testing::TestWithParam<ListeningCase> {};
+
+TEST_P(ListeningStatus, TellsWhatIsHeardNowNeverTheLastNumbers) {
+    EXPECT_EQ(
+        listening_status_text(GetParam().status, GetParam().input_dbfs, GetParam().sound_arriving)
+            .toStdString(),
+        GetParam().expected);
+}
+
+// The last beacon's tone, speed and S/N stay in the listener's status after the signal goes:
+// they are shown only while a tone stands out.
+const morse::ListenerStatus Heard{true, 702.4, 19.6, 12.2, false};
+const morse::ListenerStatus Gone{false, 702.4, 19.6, 12.2, false};
+const morse::ListenerStatus Locked{true, 911.0, 0.0, 0.0, true};
+
+INSTANTIATE_TEST_SUITE_P(
+    Listening, ListeningStatus,
+    testing::Values(
+        ListeningCase{"ToneHeard", Heard, -23.4, true,
+                      "Listening: tone 702 Hz, 20 WPM, S/N 12 dB, input -23 dBFS"},
+        ListeningCase{"ToneLocked", Locked, -30.0, true,
+                      "Listening: tone 911 Hz (locked), input -30 dBFS"},
+        ListeningCase{"ToneLost", Gone, -41.0, true, "Listening: no tone, input -41 dBFS"},
+        ListeningCase{"InputSilent", Heard, -120.0, true, "Listening: the input is silent"},
+        ListeningCase{"NoSoundComing", Heard, -23.0, false,
+                      "Listening: no sound is coming from the input"}),
+    test::CaseName());
 
 } // namespace

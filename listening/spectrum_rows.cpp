@@ -1,0 +1,32 @@
+#include "listening/spectrum_rows.hpp"
+
+namespace orvane::listening {
+
+SpectrumRows::SpectrumRows(std::size_t capacity) : capacity_(capacity) {}
+
+void SpectrumRows::push(const morse::BandSpectrum& spectrum) {
+    const std::lock_guard lock(mutex_);
+    if (pending_.size() == capacity_) {
+        pending_.pop_front();
+    }
+    pending_.push_back(spectrum);
+}
+
+void SpectrumRows::restart() {
+    const std::lock_guard lock(mutex_);
+    pending_.clear();
+    restarted_ = true;
+}
+
+SpectrumRows::Taken SpectrumRows::take() {
+    Taken taken;
+    const std::lock_guard lock(mutex_);
+    taken.restarted = restarted_;
+    restarted_ = false;
+    taken.spectra.assign(std::make_move_iterator(pending_.begin()),
+                         std::make_move_iterator(pending_.end()));
+    pending_.clear();
+    return taken;
+}
+
+} // namespace orvane::listening
