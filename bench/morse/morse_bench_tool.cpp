@@ -5,6 +5,7 @@
 #include "bench/morse/field_variants.hpp"
 #include "bench/morse/line_score.hpp"
 #include "tests/morse/support/cw_generator.hpp"
+#include "tests/morse/support/sound_file_reader.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -13,7 +14,6 @@
 #include <iterator>
 #include <map>
 #include <optional>
-#include <sndfile.h>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -201,32 +201,21 @@ int add_noise(const Arguments& arguments) {
     if (arguments.positional.size() != 2 || !arguments.get("snr")) {
         throw std::invalid_argument("addnoise needs --snr, IN and OUT.wav");
     }
-    SF_INFO info{};
-    SNDFILE* file = sf_open(arguments.positional[0].c_str(), SFM_READ, &info);
-    if (!file) {
-        throw std::runtime_error(arguments.positional[0] + ": " + sf_strerror(nullptr));
-    }
-    std::vector<float> frames(static_cast<std::size_t>(info.frames * info.channels));
-    const sf_count_t read = sf_readf_float(file, frames.data(), info.frames);
-    sf_close(file);
-    if (read != info.frames) {
-        throw std::runtime_error(arguments.positional[0] + ": ends before its header says");
-    }
-    std::vector<float> mono(static_cast<std::size_t>(info.frames));
-    for (std::size_t i = 0; i < mono.size(); ++i) {
-        mono[i] = frames[i * static_cast<std::size_t>(info.channels)];
-    }
+    // One channel, the mean of all, as the listener hears them.
+    const orvane::cwgen::Recording input = orvane::cwgen::read_sound_file(arguments.positional[0]);
+    std::vector<float> mono = input.samples;
+    const double rate = input.sample_rate_hz;
     orvane::cwgen::Recipe recipe;
-    recipe.sample_rate_hz = info.samplerate;
+    recipe.sample_rate_hz = rate;
     recipe.snr_db = std::stod(*arguments.get("snr"));
     recipe.seed = static_cast<std::uint32_t>(arguments.number("seed", 1));
-    recipe.amplitude = std::sqrt(2.0 * key_down_power(mono, info.samplerate));
+    recipe.amplitude = std::sqrt(2.0 * key_down_power(mono, rate));
     recipe.tone_hz = arguments.number("tone", recipe.tone_hz);
     apply_knobs(arguments, recipe);
-    const double seconds = static_cast<double>(mono.size()) / info.samplerate;
+    const double seconds = static_cast<double>(mono.size()) / rate;
     for (std::size_t i = 0; i < mono.size(); ++i) {
         mono[i] *= static_cast<float>(
-            orvane::cwgen::fading_gain(recipe.fading, static_cast<double>(i) / info.samplerate));
+            orvane::cwgen::fading_gain(recipe.fading, static_cast<double>(i) / rate));
     }
     if (recipe.qrm) {
         // The QSO alone: no beacon lines, as long as the file.

@@ -8,6 +8,7 @@
 #include "tests/case_name.hpp"
 #include "tests/morse/support/cw_generator.hpp"
 #include "tests/morse/support/recording_listener.hpp"
+#include "tests/morse/support/sound_file_reader.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -55,9 +56,11 @@ bool heard_exactly(const std::vector<orvane::morse::HeardBeacon>& heard, const s
 }
 
 /// Another station keying one line of the beacon's shape, "T1" and eight characters, at its
-/// own speed, weighting and tone. It is no beacon: heard as one, it must be all unsure.
+/// own speed, weighting and tone, by our generator or in a recording ebook2cw made. It is no
+/// beacon: heard as one, it must be all unsure.
 struct LookalikeCase {
     const char* name;
+    const char* file; ///< in the test data, at the beacon's level; none: keyed here as follows
     double offset_hz; ///< from the beacon's tone
     double level_db;  ///< against the beacon
     double wpm;
@@ -84,17 +87,25 @@ TEST_P(UnrelatedSignalOfBeaconShape, GivesUnsureMarksNotConfidentWrongOnes) {
     const orvane::cwgen::KeyedTexts keyed = orvane::cwgen::key_texts(
         beacons, orvane::morse::unit_seconds(recipe.wpm), recipe.lead_s, recipe.keying, 0);
     const double start = c.after_last ? keyed.end : keyed.starts[1] + 1.5;
-    orvane::cwgen::Sender sender;
-    sender.tone_hz = recipe.tone_hz + c.offset_hz;
-    sender.amplitude = recipe.amplitude * std::pow(10.0, c.level_db / 20.0);
-    sender.wpm = c.wpm;
-    sender.keying.weighting = c.weighting;
-    recipe.others.push_back(
-        {sender, orvane::cwgen::key_texts(other, orvane::morse::unit_seconds(c.wpm), start,
-                                          sender.keying, 5)
-                     .marks});
-    const std::vector<orvane::morse::HeardBeacon> heard =
-        orvane::cwgen::listen(orvane::cwgen::render(beacons, recipe));
+    if (!c.file) {
+        orvane::cwgen::Sender sender;
+        sender.tone_hz = recipe.tone_hz + c.offset_hz;
+        sender.amplitude = recipe.amplitude * std::pow(10.0, c.level_db / 20.0);
+        sender.wpm = c.wpm;
+        sender.keying.weighting = c.weighting;
+        recipe.others.push_back(
+            {sender, orvane::cwgen::key_texts(other, orvane::morse::unit_seconds(c.wpm), start,
+                                              sender.keying, 5)
+                         .marks});
+    }
+    orvane::cwgen::Recording recording = orvane::cwgen::render(beacons, recipe);
+    if (c.file) {
+        orvane::cwgen::mix_in(
+            recording,
+            orvane::cwgen::read_sound_file(std::string(ORVANE_MORSE_TEST_DATA) + "/" + c.file),
+            start, recipe.amplitude);
+    }
+    const std::vector<orvane::morse::HeardBeacon> heard = orvane::cwgen::listen(recording);
 
     expect_every_wrong_character_unsure(heard, beacons);
     for (const std::size_t clean : c.clean) {
@@ -105,9 +116,28 @@ TEST_P(UnrelatedSignalOfBeaconShape, GivesUnsureMarksNotConfidentWrongOnes) {
 INSTANTIATE_TEST_SUITE_P(
     SpeedsWeightingsAndTones, UnrelatedSignalOfBeaconShape,
     testing::Values(
-        LookalikeCase{"Slower220HzAway", 220.0, 0.0, 14.0, 50.0, false, {0, 3}},
-        LookalikeCase{"FasterOnTheSameToneRightAfter", 0.0, 0.0, 28.0, 60.0, true, {0, 1, 2}},
-        LookalikeCase{"SlowerOnTheSameToneRightAfter", 0.0, 0.0, 13.0, 35.0, true, {0, 1, 2}}),
+        LookalikeCase{"Slower220HzAway", nullptr, 220.0, 0.0, 14.0, 50.0, false, {0, 3}},
+        LookalikeCase{
+            "FasterOnTheSameToneRightAfter", nullptr, 0.0, 0.0, 28.0, 60.0, true, {0, 1, 2}},
+        LookalikeCase{
+            "SlowerOnTheSameToneRightAfter", nullptr, 0.0, 0.0, 13.0, 35.0, true, {0, 1, 2}},
+        // ebook2cw -w 14 -f 920 -s 8000 -O of "T1QX7RM2ZK", and -w 28 -f 700 of "T1J4WBN8CE".
+        LookalikeCase{"Ebook2cwSlower220HzAway",
+                      "lookalike_14wpm_920hz_ebook2cw.ogg",
+                      0,
+                      0,
+                      0,
+                      0,
+                      false,
+                      {0, 3}},
+        LookalikeCase{"Ebook2cwFasterOnTheSameToneRightAfter",
+                      "lookalike_28wpm_700hz_ebook2cw.ogg",
+                      0,
+                      0,
+                      0,
+                      0,
+                      true,
+                      {0, 1, 2}}),
     orvane::test::CaseName());
 
 } // namespace
