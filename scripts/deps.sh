@@ -46,6 +46,11 @@ test_packages=(
   imagemagick
   # The logbook window's screenshots run under a window manager
   openbox
+  # The CSV export opened in LibreOffice Calc and Gnumeric (about 25 s of installing each), in
+  # locales the check builds from the locales package's sources
+  libreoffice-calc-nogui
+  gnumeric
+  locales
   # The listening test's own sound server with a virtual device: pulseaudio, pactl, paplay
   pulseaudio
   pulseaudio-utils
