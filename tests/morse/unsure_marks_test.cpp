@@ -59,13 +59,13 @@ bool heard_exactly(const std::vector<orvane::morse::HeardBeacon>& heard, const s
 /// own speed, weighting and tone, by our generator or in a recording ebook2cw made. It is no
 /// beacon: heard as one, it must be all unsure.
 struct LookalikeCase {
-    const char* name;
-    const char* file; ///< in the test data, at the beacon's level; none: keyed here as follows
-    double offset_hz; ///< from the beacon's tone
-    double level_db;  ///< against the beacon
-    double wpm;
-    double weighting;
-    bool after_last; ///< keyed a word gap after the last beacon, else inside the second
+    const char* name = "";
+    const char* file = nullptr; ///< in the test data, at the beacon's level; else keyed here:
+    double offset_hz = 0.0;     ///< from the beacon's tone
+    double level_db = 0.0;      ///< against the beacon
+    double wpm = 20.0;
+    double weighting = 50.0;
+    bool after_last = false; ///< keyed a word gap after the last beacon, else inside the second
     std::vector<std::size_t> clean; ///< beacons it leaves alone, which must be heard exactly
 };
 
@@ -116,28 +116,25 @@ TEST_P(UnrelatedSignalOfBeaconShape, GivesUnsureMarksNotConfidentWrongOnes) {
 INSTANTIATE_TEST_SUITE_P(
     SpeedsWeightingsAndTones, UnrelatedSignalOfBeaconShape,
     testing::Values(
-        LookalikeCase{"Slower220HzAway", nullptr, 220.0, 0.0, 14.0, 50.0, false, {0, 3}},
-        LookalikeCase{
-            "FasterOnTheSameToneRightAfter", nullptr, 0.0, 0.0, 28.0, 60.0, true, {0, 1, 2}},
-        LookalikeCase{
-            "SlowerOnTheSameToneRightAfter", nullptr, 0.0, 0.0, 13.0, 35.0, true, {0, 1, 2}},
+        LookalikeCase{.name = "Slower220HzAway", .offset_hz = 220.0, .wpm = 14.0, .clean = {0, 3}},
+        LookalikeCase{.name = "FasterOnTheSameToneRightAfter",
+                      .wpm = 28.0,
+                      .weighting = 60.0,
+                      .after_last = true,
+                      .clean = {0, 1, 2}},
+        LookalikeCase{.name = "SlowerOnTheSameToneRightAfter",
+                      .wpm = 13.0,
+                      .weighting = 35.0,
+                      .after_last = true,
+                      .clean = {0, 1, 2}},
         // ebook2cw -w 14 -f 920 -s 8000 -O of "T1QX7RM2ZK", and -w 28 -f 700 of "T1J4WBN8CE".
-        LookalikeCase{"Ebook2cwSlower220HzAway",
-                      "lookalike_14wpm_920hz_ebook2cw.ogg",
-                      0,
-                      0,
-                      0,
-                      0,
-                      false,
-                      {0, 3}},
-        LookalikeCase{"Ebook2cwFasterOnTheSameToneRightAfter",
-                      "lookalike_28wpm_700hz_ebook2cw.ogg",
-                      0,
-                      0,
-                      0,
-                      0,
-                      true,
-                      {0, 1, 2}}),
+        LookalikeCase{.name = "Ebook2cwSlower220HzAway",
+                      .file = "lookalike_14wpm_920hz_ebook2cw.ogg",
+                      .clean = {0, 3}},
+        LookalikeCase{.name = "Ebook2cwFasterOnTheSameToneRightAfter",
+                      .file = "lookalike_28wpm_700hz_ebook2cw.ogg",
+                      .after_last = true,
+                      .clean = {0, 1, 2}}),
     orvane::test::CaseName());
 
 } // namespace
