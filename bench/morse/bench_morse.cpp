@@ -147,6 +147,22 @@ void field_cases(benchmark::internal::Benchmark* bench) {
 
 BENCHMARK(BM_Field)->Apply(field_cases)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+/// Ten minutes of CW traffic with no beacon (two QSOs, another beacon, T1 look-alikes) at an
+/// SNR: every line heard is false, and four stations at once are the listener's hardest work.
+void BM_Traffic(benchmark::State& state) {
+    orvane::morsebench::CellResult result;
+    for (auto _ : state) {
+        result = orvane::morsebench::run_traffic(600.0, static_cast<double>(state.range(0)),
+                                                 static_cast<std::uint32_t>(900 + state.range(0)),
+                                                 orvane::morse::UncertainBelow);
+    }
+    state.counters["false_per_hour"] = 6.0 * result.score.false_lines;
+    state.counters["printed_per_hour"] = 6.0 * result.printed_lines;
+    state.counters["x_realtime"] = result.cpu_s > 0 ? result.audio_s / result.cpu_s : 0.0;
+}
+
+BENCHMARK(BM_Traffic)->ArgName("snr")->Arg(6)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_NoiseOnly)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 /// Speed at common sample rates and channel counts, on -6 dB 20 WPM beacons.
