@@ -2,6 +2,7 @@
 #include "sharing/background_sharing.hpp"
 #include "ui/display_check.hpp"
 #include "ui/form1.hpp"
+#include "ui/light_palette.hpp"
 #include "ui/logbook_window.hpp"
 #include "ui/share_switch.hpp"
 
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     QApplication app(argc, argv);
+    orvane::ui::use_light_application_palette();
     QCommandLineParser parser;
     describe_program(parser);
     parser.process(app);

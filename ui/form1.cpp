@@ -37,12 +37,6 @@ namespace orvane::ui {
 
 namespace layout = form1_layout;
 
-namespace {
-
-const QColor Background(240, 240, 240);
-
-} // namespace
-
 Form1::Form1(QString program_folder)
     : QMainWindow(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                                Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -59,7 +53,7 @@ Form1::Form1(QString program_folder)
     create_controls();
     create_menu();
     set_tab_order();
-    use_light_palette(*this, Background);
+    use_light_palette(*this, WindowGrey);
     Read_Settings();
     // The window is as large as the menu bar and the designed client area, and no larger.
     layout()->setSizeConstraint(QLayout::SetFixedSize);

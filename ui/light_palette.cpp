@@ -1,6 +1,8 @@
 #include "ui/light_palette.hpp"
 
+#include <QApplication>
 #include <QMenu>
+#include <QToolTip>
 #include <QWidget>
 
 namespace orvane::ui {
@@ -41,6 +43,12 @@ QPalette light_palette(const QColor& background) {
     palette.setColor(QPalette::Disabled, QPalette::Base, background);
     palette.setColor(QPalette::Disabled, QPalette::Highlight, QColor(145, 145, 145));
     return palette;
+}
+
+void use_light_application_palette() {
+    const QPalette palette = light_palette(WindowGrey);
+    QApplication::setPalette(palette);
+    QToolTip::setPalette(palette);
 }
 
 void use_light_palette(QWidget& window, const QColor& background) {

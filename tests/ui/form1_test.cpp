@@ -10,6 +10,7 @@
 #include "ui/form1.hpp"
 #include "ui/form2.hpp"
 #include "ui/hearing_controller.hpp"
+#include "ui/light_palette.hpp"
 #include "ui/telemetry_chart.hpp"
 #include "ui/window_memory.hpp"
 
@@ -1234,6 +1235,21 @@ private slots:
             QCOMPARE(control->palette().color(QPalette::WindowText), QColor(Qt::black));
         }
         QCOMPARE(Command1()->palette().color(QPalette::ButtonText), QColor(Qt::black));
+
+        // What no window colours itself (context menus, message boxes, tooltips) takes the
+        // program's light palette, as the program sets it at start.
+        QApplication::setPalette(dark);
+        const QPalette tooltips = QToolTip::palette();
+        orvane::ui::use_light_application_palette();
+        std::unique_ptr<QMenu> context(Text2->createStandardContextMenu());
+        const QColor context_text = context->palette().color(QPalette::WindowText);
+        const QColor context_back = context->palette().color(QPalette::Window);
+        const QColor tip_text = QToolTip::palette().color(QPalette::ToolTipText);
+        QApplication::setPalette(theme);
+        QToolTip::setPalette(tooltips);
+        QCOMPARE(context_text, QColor(Qt::black));
+        QCOMPARE(context_back, QColor(240, 240, 240));
+        QCOMPARE(tip_text, QColor(Qt::black));
     }
 };
 
