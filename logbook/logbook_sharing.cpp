@@ -103,25 +103,7 @@ SharingCounts Logbook::sharing_counts() const {
     QSqlQuery query = sql::run(QSqlDatabase::database(connection_, false), path_,
                                QStringLiteral("SELECT share_state, count(*) FROM receptions "
                                               "GROUP BY share_state"));
-    SharingCounts counts;
-    while (query.next()) {
-        const int n = query.value(1).toInt();
-        switch (share_state_from_name(query.value(0).toString()).value_or(ShareState::NotShared)) {
-        case ShareState::NotShared:
-            counts.not_shared += n;
-            break;
-        case ShareState::Queued:
-            counts.queued += n;
-            break;
-        case ShareState::Shared:
-            counts.shared += n;
-            break;
-        case ShareState::Rejected:
-            counts.rejected += n;
-            break;
-        }
-    }
-    return counts;
+    return sharing_counts_from(query);
 }
 
 } // namespace orvane::logbook

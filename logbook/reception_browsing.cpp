@@ -183,25 +183,7 @@ SharingCounts sharing_counts(const Logbook& logbook, const ReceptionFilter& filt
         QStringLiteral("SELECT share_state, count(*) FROM receptions WHERE %1 GROUP BY share_state")
             .arg(c.sql),
         c.values);
-    SharingCounts counts;
-    while (query.next()) {
-        const int n = query.value(1).toInt();
-        switch (share_state_from_name(query.value(0).toString()).value_or(ShareState::NotShared)) {
-        case ShareState::NotShared:
-            counts.not_shared += n;
-            break;
-        case ShareState::Queued:
-            counts.queued += n;
-            break;
-        case ShareState::Shared:
-            counts.shared += n;
-            break;
-        case ShareState::Rejected:
-            counts.rejected += n;
-            break;
-        }
-    }
-    return counts;
+    return sharing_counts_from(query);
 }
 
 qint64 count_without_time(const Logbook& logbook) {

@@ -89,6 +89,28 @@ std::vector<LoggedReception> logged_receptions_from(QSqlQuery& query) {
     return rows;
 }
 
+SharingCounts sharing_counts_from(QSqlQuery& query) {
+    SharingCounts counts;
+    while (query.next()) {
+        const int n = query.value(1).toInt();
+        switch (share_state_from_name(query.value(0).toString()).value_or(ShareState::NotShared)) {
+        case ShareState::NotShared:
+            counts.not_shared += n;
+            break;
+        case ShareState::Queued:
+            counts.queued += n;
+            break;
+        case ShareState::Shared:
+            counts.shared += n;
+            break;
+        case ShareState::Rejected:
+            counts.rejected += n;
+            break;
+        }
+    }
+    return counts;
+}
+
 QVariant confidences_column(const std::vector<double>& confidences) {
     if (confidences.empty()) {
         return QVariant(QMetaType::fromType<QString>());

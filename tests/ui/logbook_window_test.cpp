@@ -2,6 +2,7 @@
 // deleting, sending, exporting, sharing switch and what it remembers.
 #include "bench/support/logbook_filler.hpp"
 #include "logbook/reception_browsing.hpp"
+#include "ui/form1.hpp"
 #include "ui/logbook_window.hpp"
 #include "ui/pass_list_model.hpp"
 #include "ui/reception_table_model.hpp"
@@ -385,6 +386,20 @@ private slots:
         QVERIFY(!w.share_action()->isChecked());
         QVERIFY2(w.share_action()->toolTip().contains(QStringLiteral("NORAD_ID")),
                  qPrintable(w.share_action()->toolTip()));
+    }
+
+    void mainWindowOpensItAndTakesTheLines() {
+        Form1 form(folder_.path());
+        QAction* item = form.findChild<QAction*>(QStringLiteral("Logbook"));
+        QVERIFY(item);
+        QCOMPARE(item->text(), QStringLiteral("&Logbook\u2026"));
+        QCOMPARE(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
+        QSignalSpy asked(&form, &Form1::logbook_requested);
+        item->trigger();
+        QCOMPARE(asked.count(), 1);
+
+        form.replace_beacon_text(QStringLiteral("T1KCAJXA05\nT1CCAJXA10"));
+        QCOMPARE(form.table().FrameCount(), 2);
     }
 
     void remembersSizeSplittersAndColumns() {
