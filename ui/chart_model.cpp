@@ -209,6 +209,14 @@ std::vector<QPointF> group_lows(const std::vector<double>& values, const BarLayo
     return lows;
 }
 
+bool bar_has_no_number(const ChartData& data, const BarLayout& layout, int bar) {
+    if (bar < 0 || bar >= layout.bars) {
+        return false;
+    }
+    return !known_range(data.values, static_cast<std::size_t>(layout.first_frame(bar)),
+                        static_cast<std::size_t>(layout.end_frame(bar)));
+}
+
 BarEdit plan_bar_edit(const std::vector<double>& shown, const std::vector<double>& wanted) {
     constexpr std::size_t MaxReplaced = 16;
     constexpr std::size_t MaxTail = 64;

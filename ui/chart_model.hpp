@@ -88,6 +88,9 @@ std::vector<double> bar_heights(const std::vector<double>& values, const BarLayo
 /// one frame among many stays visible.
 std::vector<QPointF> group_lows(const std::vector<double>& values, const BarLayout& layout);
 
+/// True when no frame of `bar` has a number: there is no bar to point at, only its place.
+bool bar_has_no_number(const ChartData& data, const BarLayout& layout, int bar);
+
 /// The least work that turns the bars shown into the bars wanted.
 struct BarEdit {
     enum class Kind {

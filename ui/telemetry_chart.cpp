@@ -11,6 +11,7 @@
 #include <QLineSeries>
 #include <QToolTip>
 #include <QValueAxis>
+#include <cmath>
 
 namespace orvane::ui {
 
@@ -195,14 +196,30 @@ void TelemetryChart::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TelemetryChart::viewportEvent(QEvent* event) {
-    // The chart's own tooltip would replace the value of the bar the pointer rests on.
-    if (event->type() == QEvent::ToolTip && hovered_bar_ >= 0 && hovered_bar_ < layout_.bars) {
+    if (event->type() == QEvent::ToolTip) {
+        // The chart's own tooltip would replace the value of the bar the pointer rests on, and
+        // a frame without a number has no bar to rest on, only its place.
         const auto* help = static_cast<QHelpEvent*>(event);
-        QToolTip::showText(help->globalPos(), bar_tooltip(data_, layout_, hovered_bar_, locale_),
-                           this);
-        return true;
+        const int bar = hovered_bar_ >= 0 && hovered_bar_ < layout_.bars
+                            ? hovered_bar_
+                            : place_without_number_at(help->pos());
+        if (bar >= 0) {
+            QToolTip::showText(help->globalPos(), bar_tooltip(data_, layout_, bar, locale_), this);
+            return true;
+        }
     }
     return QChartView::viewportEvent(event);
+}
+
+int TelemetryChart::place_without_number_at(const QPoint& at) const {
+    const QPointF scene = mapToScene(at);
+    if (bars_ == nullptr || !chart_->plotArea().contains(scene)) {
+        return -1;
+    }
+    const double x = chart_->mapToValue(scene, series_).x();
+    const auto bar = static_cast<int>(std::lround(x));
+    const bool within = std::abs(x - bar) <= series_->barWidth() / 2;
+    return within && bar_has_no_number(data_, layout_, bar) ? bar : -1;
 }
 
 void TelemetryChart::update_frame_axis() {

@@ -61,6 +61,7 @@ private:
     double plot_width() const;
     void show_bar_tooltip(bool hovering, int bar);
     void bar_clicked(int bar);
+    int place_without_number_at(const QPoint& at) const;
 
     QLocale locale_;
     ChartData data_;

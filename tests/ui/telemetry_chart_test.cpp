@@ -96,10 +96,13 @@ private slots:
         QCOMPARE(chart->bars()->at(1), 0.0);
         QVERIFY(pixels_in_column(0, BarColour) > 20);
         QCOMPARE(pixels_in_column(1, BarColour), 0);
-        const QPoint base = bar_point(1, 0);
-        QTest::mouseMove(chart->viewport(), base - QPoint(0, 1));
-        emit chart->bars()->hovered(true, 1);
-        QCOMPARE(tooltip_at(base - QPoint(0, 1)), QStringLiteral("Frame 2: unknown code 6"));
+        // The pointer on the empty place of frame 2 reads why it is empty.
+        const QPoint place = bar_point(1, chart->data().scale.maximum / 2);
+        QCOMPARE(tooltip_at(place), QStringLiteral("Frame 2: unknown code 6"));
+        QCOMPARE(tooltip_at(bar_point(0, 100)), QStringLiteral("Frame 1: 250 mA"));
+        // Between two places the chart's own tip shows.
+        QCOMPARE(tooltip_at(bar_point(0, 0) / 2 + bar_point(1, 0) / 2 - QPoint(0, 20)),
+                 QStringLiteral("graphical value"));
     }
 
     void a_click_on_a_bar_chooses_its_frame() {

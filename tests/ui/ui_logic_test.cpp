@@ -317,6 +317,9 @@ TEST(ChartData, GroupsLeaveUnknownFramesOut) {
     ChartData data;
     data.values = values;
     const QLocale english(QLocale::English, QLocale::UnitedStates);
+    EXPECT_TRUE(bar_has_no_number(data, layout, 0));
+    EXPECT_FALSE(bar_has_no_number(data, layout, 1));
+    EXPECT_FALSE(bar_has_no_number(data, layout, 100));
     EXPECT_EQ(bar_tooltip(data, layout, 0, english), QStringLiteral("Frames 1 to 10: all unknown"));
     EXPECT_EQ(bar_tooltip(data, layout, 1, english),
               QStringLiteral("Frames 11 to 20: 6.95 V to 7.35 V, 1 unknown"));
