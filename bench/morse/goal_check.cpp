@@ -1,5 +1,6 @@
 #include "bench/morse/goal_check.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -20,10 +21,14 @@ std::string format(const char* pattern, double value) {
     return text;
 }
 
-std::optional<double> exact_at(const Row& row, double snr) {
+/// Share of the sent lines heard exactly, or with `printed` heard exactly and printed.
+std::optional<double> exact_at(const Row& row, double snr, bool printed = false) {
     for (std::size_t s = 0; s < row.snrs.size(); ++s) {
         if (row.snrs[s] == snr) {
-            return row.cells[s].score.exact_share();
+            const CellResult& r = row.cells[s];
+            return printed ? static_cast<double>(r.printed_lines - r.printed_wrong_lines) /
+                                 std::max(1, r.score.sent)
+                           : r.score.exact_share();
         }
     }
     return std::nullopt;
@@ -108,8 +113,8 @@ bool tone(const Row& row) {
     return row.variant->kind == VariantKind::Tone;
 }
 
-void at_least(Goals& goals, const Row& row, double snr, double share) {
-    if (const auto exact = exact_at(row, snr)) {
+void at_least(Goals& goals, const Row& row, double snr, double share, bool printed = false) {
+    if (const auto exact = exact_at(row, snr, printed)) {
         goals.measured();
         if (*exact < share) {
             goals.miss(cell_name(row, snr, *exact));
@@ -227,6 +232,13 @@ void print_goals(std::ostream& out, const std::vector<Row>& rows,
     for (const Row& row : rows) {
         if (tone(row) && row.wpm == 20.0) {
             at_least(goals, row, -9.0, 0.85);
+        }
+    }
+    goals.goal("the same two, counting only the lines printed at the minimum confidence");
+    for (const Row& row : rows) {
+        if (tone(row) && row.wpm == 20.0) {
+            at_least(goals, row, -6.0, 0.95, true);
+            at_least(goals, row, -9.0, 0.85, true);
         }
     }
     goals.goal("under 1 false line per 100 beacons, all cells together");

@@ -45,26 +45,30 @@ multimon() {
   sox -q "$1" -t raw -r 22050 -e signed -b 16 -c 1 - | multimon-ng -q -a MORSE_CW -t raw - 2>/dev/null || true
 }
 
-# Prints "ours-score multimon-score" of one recording against its sent lines.
-both_scores() {
+# Prints three scores of one recording against its sent lines: the lines orvane-decode prints
+# (every character at its default --min-confidence), every line it heard (--verbose lists them
+# on standard error, those held back marked), and multimon-ng's.
+all_scores() {
   local audio=$1 sent=$2 dir
   dir=$(mktemp -d -p "$work")
-  "$decoder" --audio "$audio" >"$dir/ours.txt" 2>/dev/null || true
+  "$decoder" --audio "$audio" --verbose >"$dir/ours.txt" 2>"$dir/verbose.txt" || true
+  grep '^T1' "$dir/verbose.txt" | cut -d' ' -f1 >"$dir/heard.txt" || true
   multimon "$audio" >"$dir/multimon.txt"
-  echo "$("$tool" score "$sent" "$dir/ours.txt") $("$tool" score "$sent" "$dir/multimon.txt")"
+  echo "$("$tool" score "$sent" "$dir/ours.txt") $("$tool" score "$sent" "$dir/heard.txt")" \
+    "$("$tool" score "$sent" "$dir/multimon.txt")"
   rm -rf "$dir"
 }
 
-# One cell of part 1: "variant wpm snr ours(4) multimon(4)".
+# One cell of part 1: "variant wpm snr printed(4) heard(4) multimon(4)".
 cell() {
   local variant=$1 wpm=$2 snr=$3 seed=$4 dir
   dir=$(mktemp -d -p "$work")
   "$tool" render --snr "$snr" --wpm "$wpm" --variant "$variant" --beacons "$beacons" \
     --seed "$seed" --rate 22050 "$dir/pass.wav" "$dir/sent.txt"
-  echo "$variant $wpm $snr $(both_scores "$dir/pass.wav" "$dir/sent.txt")"
+  echo "$variant $wpm $snr $(all_scores "$dir/pass.wav" "$dir/sent.txt")"
   rm -rf "$dir"
 }
-export -f multimon both_scores cell
+export -f multimon all_scores cell
 
 snrs=(9 6 3 0 -3 -6 -9 -12)
 : >"$work/jobs.txt"
@@ -80,7 +84,8 @@ while read -r variant kind _; do
   done
 done < <("$tool" variants)
 
-echo "## 1. Generated recordings, $beacons beacons each: lines exact %, orvane-decode / multimon-ng"
+echo "## 1. Generated recordings, $beacons beacons each: lines exact %, orvane-decode printed /"
+echo "## orvane-decode heard (printed or held back) / multimon-ng"
 echo
 xargs -P "$jobs" -L 1 bash -c 'cell "$@"' _ <"$work/jobs.txt" >"$work/cells.txt"
 [[ -n ${MORSE_COMPARE_CELLS:-} ]] && cp "$work/cells.txt" "$MORSE_COMPARE_CELLS"
@@ -94,36 +99,36 @@ awk -v snrs="${snrs[*]}" -v order="$work/jobs.txt" '
     printf "| variant | WPM |"; for (i = 1; i <= n; i++) printf " %+d dB |", grid[i]; print ""
     printf "|---|---|"; for (i = 1; i <= n; i++) printf "---|"; print ""
   }
-  { cell[$1 " " $2 " " $3] = sprintf("%.0f / %.0f", $4, $8)
-    ours_false += $6; theirs_false += $10; sent += $7 }
+  { cell[$1 " " $2 " " $3] = sprintf("%.0f / %.0f / %.0f", $4, $8, $12)
+    printed_false += $6; heard_false += $10; theirs_false += $14; sent += $7 }
   END {
     for (r = 1; r <= count; r++) {
       split(rows[r], k, " "); printf "| %s | %s |", k[1], k[2]
       for (i = 1; i <= n; i++) printf " %s |", cell[rows[r] " " grid[i]]; print ""
     }
-    printf "\nFalse lines over all %d beacons: orvane-decode %d, multimon-ng %d\n", sent, ours_false, theirs_false
+    printf "\nFalse lines over all %d beacons: orvane-decode %d printed, %d heard; multimon-ng %d\n",
+      sent, printed_false, heard_false, theirs_false
   }' "$work/cells.txt"
 
 echo
-echo "## 2. Audio without beacons: lines heard (orvane-decode / multimon-ng)"
+echo "## 2. Audio without beacons: false lines, orvane-decode printed / heard / multimon-ng"
 echo
 minutes=$((beacons * 5 / 2))
 "$tool" noise --seconds $((minutes * 60)) --seed 7 "$work/noise.wav"
 "$tool" traffic --seconds $((minutes * 60)) --snr 6 --seed 8 --rate 22050 "$work/traffic.wav"
 : >"$work/none.txt"
-# Every line heard in audio without beacons is false: the third figure of a score.
-false_lines() { "$tool" score "$work/none.txt" "$1" | cut -d' ' -f3; }
+# Every line heard in audio without beacons is false: the third figure of each score.
+false_lines() { all_scores "$1" "$work/none.txt" | awk '{ print $3 " / " $7 " / " $11 }'; }
 for audio in noise traffic; do
-  "$decoder" --audio "$work/$audio.wav" >"$work/ours.txt" 2>/dev/null || true
-  multimon "$work/$audio.wav" >"$work/multimon.txt"
-  echo "- $audio, $minutes minutes: $(false_lines "$work/ours.txt") / $(false_lines "$work/multimon.txt")"
+  echo "- $audio, $minutes minutes: $(false_lines "$work/$audio.wav")"
 done
 
-# One table row: label, audio, then the two scores of both_scores in columns of their own.
+# One table row: label, audio, then the three scores of all_scores in columns of their own.
 row() {
   local label=$1 audio=$2
   shift 2
-  printf '| %s | %s | %s %s %s %s | %s %s %s %s |\n' "$label" "$audio" $(both_scores "$@")
+  printf '| %s | %s | %s %s %s %s | %s %s %s %s | %s %s %s %s |\n' "$label" "$audio" \
+    $(all_scores "$@")
 }
 
 # Scores one independent recording clean, with noise, with spin fading and with a second
@@ -146,8 +151,8 @@ independent_rows() {
 echo
 echo "## 3. Independent generators, 700 Hz, $beacons beacons (exact% CER% false sent)"
 echo
-echo "| generator | audio | orvane-decode | multimon-ng |"
-echo "|---|---|---|---|"
+echo "| generator | audio | orvane-decode printed | orvane-decode heard | multimon-ng |"
+echo "|---|---|---|---|---|"
 ebook() {
   local label=$1 seed=$2
   shift 2
@@ -221,8 +226,6 @@ independent_rows "cw 20 WPM, weighting 30" "$work/cw1.wav" "$work/cw1.txt" 610
 independent_rows "cw 20 WPM, weighting 70" "$work/cw2.wav" "$work/cw2.txt" 620
 independent_rows "cw 20 WPM, letter gap +3" "$work/cw3.wav" "$work/cw3.txt" 630
 seconds=$(soxi -D "$work/groups.wav")
-"$decoder" --audio "$work/groups.wav" >"$work/ours.txt" 2>/dev/null || true
-multimon "$work/groups.wav" >"$work/multimon.txt"
 echo
-printf -- '- cwgen groups through cw, weighting 60, %.0f s, no beacon: lines heard %s / %s\n' \
-  "$seconds" "$(false_lines "$work/ours.txt")" "$(false_lines "$work/multimon.txt")"
+printf -- '- cwgen groups through cw, weighting 60, %.0f s, no beacon: false lines %s\n' \
+  "$seconds" "$(false_lines "$work/groups.wav")"

@@ -117,6 +117,11 @@ void print_tables(std::ostream& out, const std::vector<Row>& rows,
     print_matrix(out, "Lines exact %", rows,
                  [](const CellResult& r) { return format("%.0f", 100.0 * r.score.exact_share()); });
     print_matrix(
+        out, format("Lines exact and printed %% (every character >= %.2f)", min_confidence), rows,
+        [](const CellResult& r) {
+            return format("%.0f", per_100(r.printed_lines - r.printed_wrong_lines, r.score.sent));
+        });
+    print_matrix(
         out, "Character error rate % (a missed line is ten errors)", rows,
         [](const CellResult& r) { return format("%.1f", 100.0 * r.score.char_error_rate()); });
     print_matrix(out, "False lines per 100 beacons", rows, [](const CellResult& r) {
