@@ -22,10 +22,6 @@ struct TrackPoint {
     bool tone_present = false;
 };
 
-/// How far a locked tone may be found from where it was last heard: the click that chose it
-/// and a few seconds of Doppler drift through a fade.
-inline constexpr double ToneLockToleranceHz = 50.0;
-
 /// Finds the strongest tone in 200-2700 Hz and follows its drift, from spectra averaged
 /// symmetrically over about two seconds so that a linear Doppler drift causes no lag.
 class ToneTracker {

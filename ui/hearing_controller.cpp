@@ -11,6 +11,7 @@
 #include "ui/line_origin.hpp"
 #include "ui/logbook_feed.hpp"
 #include "ui/recording_start_dialog.hpp"
+#include "ui/waterfall_window.hpp"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -97,10 +98,25 @@ void HearingController::add_menu_items(QMenu* file_menu) {
     listen_action_->setCheckable(true);
     listen_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     input_menu_ = new InputMenu(file_menu, this);
+    QAction* waterfall = file_menu->addAction(QStringLiteral("&Waterfall"));
+    waterfall->setObjectName(QStringLiteral("ShowWaterfall"));
+    connect(waterfall, &QAction::triggered, this, [this] { show_waterfall(); });
 
     connect(open_recording_action_, &QAction::triggered, this,
             &HearingController::recording_wanted);
     connect(listen_action_, &QAction::triggered, this, &HearingController::listen);
+}
+
+WaterfallWindow& HearingController::show_waterfall() {
+    if (waterfall_ == nullptr) {
+        // A window of its own beside the main window, which keeps its fixed layout.
+        waterfall_ = new WaterfallWindow(rows_, *controls_, client_->window());
+        connect(this, &HearingController::beacon_heard, waterfall_, &WaterfallWindow::add_beacon);
+    }
+    waterfall_->show();
+    waterfall_->raise();
+    waterfall_->activateWindow();
+    return *waterfall_;
 }
 
 QWidget* HearingController::cancel_button() const {

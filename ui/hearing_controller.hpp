@@ -31,6 +31,7 @@ struct RecordingOutcome;
 namespace orvane::ui {
 
 class InputMenu;
+class WaterfallWindow;
 class LogbookFeed;
 
 /// The main window's hearing half: reading a recording with its progress bar and Cancel
@@ -78,6 +79,9 @@ public:
 
     /// The spectra of what is read or listened to, for the waterfall.
     const std::shared_ptr<listening::SpectrumRows>& spectrum_rows() const { return rows_; }
+
+    /// Opens the Waterfall window (File › Waterfall), made on first use.
+    WaterfallWindow& show_waterfall();
 
     /// The Cancel button, last in the window's tab order.
     QWidget* cancel_button() const;
@@ -144,6 +148,7 @@ private:
     QAction* open_recording_action_ = nullptr;
     QAction* listen_action_ = nullptr;
     InputMenu* input_menu_ = nullptr;
+    WaterfallWindow* waterfall_ = nullptr; ///< owned by the main window, once opened
 };
 
 } // namespace orvane::ui
