@@ -32,7 +32,7 @@ constexpr std::array<double, 1> LockedSteps{0.004};
 constexpr double SpreadWorthASearch = 0.06;
 /// Mark SNR of a window below which noise splits and merges runs so often that the lengths
 /// they show say more about the noise than about the sender (about -4 dB in 2500 Hz at 20 WPM).
-constexpr double LeastTimingSnr = 25.0;
+constexpr double LeastTimingSnr = 15.0;
 /// Speed whose window the sender's lengths are read at when the guessed speed's shows none.
 constexpr double ShortWindowWpm = 30.0;
 /// Weight of each new beacon's speed in the locked speed, which steadies it at low SNR.

@@ -42,7 +42,13 @@ struct LlrPrefix {
 inline constexpr double KeyDownShare = 0.5;
 /// Share of windows taken to look like the other key state whatever the level says.
 inline constexpr double OutlierShare = 0.01;
-LlrPrefix mark_llr_prefix(std::span<const float> energy, std::span<const float> mark_snr,
-                          int width);
+/// Window SNR under which no fading range is granted (a 9 dB window, about -9 dB in 2500 Hz at
+/// 20 WPM): there noise windows would pass for faded marks.
+inline constexpr double FadingFloor = 8.0;
+/// `fading_range` is how far below `mark_snr` the key-down level may lie at any window (1 for a
+/// steady level): a spinning transmitter's nulls take it there for a few marks, faster than any
+/// estimate follows.
+LlrPrefix mark_llr_prefix(std::span<const float> energy, std::span<const float> mark_snr, int width,
+                          double fading_range = 1.0);
 
 } // namespace orvane::morse

@@ -14,6 +14,17 @@ namespace {
 constexpr double WindowShare = 0.5;
 /// Frames either side over which the key-down level is averaged, to follow fading.
 constexpr double LevelSeconds = 0.8;
+/// Frames either side that follow spin fading of up to 2 nulls a second, the key-down they
+/// need (in dots) before they are trusted, and how far (in their noise's standard deviations)
+/// they must stray from the steady level before they replace it.
+constexpr double FadingSeconds = 0.15;
+constexpr double NearestMarkUnits = 1.5;
+constexpr double FadingSpreads = 2.0;
+/// Ratio of the marks' high to low level against the steady level (90th to 10th percentile)
+/// that shows fast fading, and the depth below the followed level a window's key-down may
+/// then have.
+constexpr double FadingEvident = 3.0;
+constexpr double FadingRange = 3.0;
 
 } // namespace
 
@@ -67,17 +78,53 @@ void follow_level(Evidence& evidence, const SearchOutcome& outcome, double unit)
         sum[k + 1] = sum[k] + excess[k];
         count[k + 1] = count[k] + marked[k];
     }
-    const auto reach = static_cast<std::ptrdiff_t>(LevelSeconds * FrameRateHz);
-    for (std::size_t k = 0; k < n; ++k) {
+    // The mean key-down excess within `seconds` either side of k, and the frames it rests on.
+    const auto around = [&](std::size_t k, double seconds) {
+        const auto reach = static_cast<std::ptrdiff_t>(seconds * FrameRateHz);
         const auto lo = static_cast<std::size_t>(
             std::max<std::ptrdiff_t>(0, static_cast<std::ptrdiff_t>(k) - reach));
         const std::size_t hi = std::min(n, k + static_cast<std::size_t>(reach) + 1);
         const double frames = count[hi] - count[lo];
-        if (frames > 4.0 * unit) {
-            evidence.level[k] = static_cast<float>(std::max((sum[hi] - sum[lo]) / frames, 0.01));
+        return std::pair{frames > 0.0 ? (sum[hi] - sum[lo]) / frames : 0.0, frames};
+    };
+    const double looks_per_frame = 1.0 / evidence.width;
+    std::vector<double> near_levels;
+    for (std::size_t k = 0; k < n; ++k) {
+        const auto [steady, steady_frames] = around(k, LevelSeconds);
+        if (steady_frames <= 4.0 * unit) {
+            continue;
+        }
+        double level = steady;
+        // Spin fading moves the level faster than the steady estimate follows: the marks
+        // nearby take over where they differ from it by more than their own noise would.
+        const auto [near, near_frames] = around(k, FadingSeconds);
+        if (near_frames >= NearestMarkUnits * unit) {
+            const double spread =
+                std::sqrt((1.0 + 2.0 * std::max(steady, 0.0)) / (near_frames * looks_per_frame));
+            if (std::abs(near - steady) > FadingSpreads * spread) {
+                level = near;
+            }
+            if (marked[k] > 0.0 && steady > 0.0) {
+                near_levels.push_back(std::max(near, 0.01) / steady);
+            }
+        }
+        evidence.level[k] = static_cast<float>(std::max(level, 0.01));
+    }
+    // Where the marks' level swings faster than the steady estimate follows, the nulls between
+    // the estimates may be deeper still.
+    double range = 1.0;
+    if (near_levels.size() > 2) {
+        const auto low = near_levels.begin() + static_cast<std::ptrdiff_t>(near_levels.size() / 10);
+        const auto high =
+            near_levels.begin() + static_cast<std::ptrdiff_t>(near_levels.size() * 9 / 10);
+        std::nth_element(near_levels.begin(), low, near_levels.end());
+        const double low_level = *low;
+        std::nth_element(near_levels.begin(), high, near_levels.end());
+        if (*high > FadingEvident * low_level) {
+            range = FadingRange;
         }
     }
-    evidence.prefix = mark_llr_prefix(evidence.energy, evidence.level, evidence.width);
+    evidence.prefix = mark_llr_prefix(evidence.energy, evidence.level, evidence.width, range);
 }
 
 } // namespace orvane::morse
