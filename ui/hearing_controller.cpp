@@ -77,6 +77,9 @@ HearingController::HearingController(QWidget* client, QPlainTextEdit* beacon_tex
             &QProgressBar::setValue);
     connect(reader_.get(), &listening::RecordingReader::beacon_heard, this,
             &HearingController::beacon_heard);
+    // Kept for the waterfall's labels, also when it is opened after they were heard.
+    connect(this, &HearingController::beacon_heard, this,
+            [this](const morse::HeardBeacon& beacon) { stream_beacons_.push_back(beacon); });
     connect(reader_.get(), &listening::RecordingReader::finished, this,
             &HearingController::recording_finished);
     listen_timer_ = new QTimer(this);
@@ -112,6 +115,9 @@ WaterfallWindow& HearingController::show_waterfall() {
         // A window of its own beside the main window, which keeps its fixed layout.
         waterfall_ = new WaterfallWindow(rows_, *controls_, client_->window());
         connect(this, &HearingController::beacon_heard, waterfall_, &WaterfallWindow::add_beacon);
+        for (const morse::HeardBeacon& beacon : stream_beacons_) {
+            waterfall_->add_beacon(beacon);
+        }
     }
     waterfall_->show();
     waterfall_->raise();
@@ -141,6 +147,7 @@ bool HearingController::open_recording(const QString& path,
     heard_source_ = {logbook::SourceKind::Recording, QFileInfo(path).absoluteFilePath(),
                      start ? start->utc_ms : logbook::start_of_recording_file(path).utc_ms};
     heard_ = 0;
+    stream_beacons_.clear();
     logged_ = 0;
     open_recording_action_->setEnabled(false);
     listen_action_->setEnabled(false);
@@ -329,6 +336,7 @@ void HearingController::listen(bool on) {
     heard_source_ = {logbook::SourceKind::Live, input_menu_->description(),
                      QDateTime::currentMSecsSinceEpoch()};
     heard_ = 0;
+    stream_beacons_.clear();
     logged_ = 0;
     open_recording_action_->setEnabled(false);
     listen_timer_->start();

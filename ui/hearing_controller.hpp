@@ -10,6 +10,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -142,8 +143,9 @@ private:
     };
     HeardSource heard_source_;
     LogbookFeed* logbook_ = nullptr;
-    int heard_ = 0;  ///< beacons heard from the source
-    int logged_ = 0; ///< of them, new in the logbook
+    int heard_ = 0;                                  ///< beacons heard from the source
+    std::vector<morse::HeardBeacon> stream_beacons_; ///< the same, for the waterfall
+    int logged_ = 0;                                 ///< of them, new in the logbook
 
     QAction* open_recording_action_ = nullptr;
     QAction* listen_action_ = nullptr;

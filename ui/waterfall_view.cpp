@@ -18,6 +18,8 @@ constexpr double SecondsTick = 10.0;
 /// The followed tone's lines: a colour none of the waterfall's levels has.
 const QColor ToneColour(255, 40, 200);
 const QColor LabelBackground(0, 0, 0, 170);
+/// A followed tone moving this much from one spectrum to the next is another signal.
+constexpr double JumpHz = 20.0;
 
 } // namespace
 
@@ -88,16 +90,22 @@ void WaterfallView::paint_spectra(QPainter& painter, const WaterfallScale& plot_
 
 void WaterfallView::paint_tone(QPainter& painter, const WaterfallScale& plot_scale) const {
     const double row_seconds = 1.0 / history_.rows_per_second();
-    // A line `offset_hz` beside the followed tone, broken where no tone stood out.
+    // A line `offset_hz` beside the followed tone, broken where no tone stood out and where
+    // the decoder turned to another tone.
     const auto beside = [&](double offset_hz) {
         QPainterPath path;
         bool drawing = false;
+        double last_hz = 0.0;
         for (int age = 0; age < history_.filled(); ++age) {
             const std::optional<double> tone = history_.tone_at(age);
             if (!tone) {
                 drawing = false;
                 continue;
             }
+            if (std::abs(*tone - last_hz) > JumpHz) {
+                drawing = false;
+            }
+            last_hz = *tone;
             const QPointF point(plot_scale.x_of(*tone + offset_hz),
                                 plot_scale.y_of(age * row_seconds));
             if (drawing) {

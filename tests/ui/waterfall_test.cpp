@@ -179,6 +179,13 @@ private slots:
         QVERIFY(!form->hearing().controls().fixed_speed());
     }
 
+    void beacons_heard_before_it_opens_are_labelled_too() {
+        read_pass();
+        const WaterfallWindow& waterfall = open_waterfall();
+        QCOMPARE(static_cast<int>(waterfall.history().labels().size()), pass.drifting.size());
+        QVERIFY(waterfall.history().filled() > 500);
+    }
+
     void its_size_is_remembered() {
         WaterfallWindow& waterfall = open_waterfall();
         waterfall.resize(640, 420);
