@@ -89,9 +89,12 @@ bool show_logbook(QPointer<orvane::ui::LogbookWindow>& shown, orvane::ui::Form1&
         return false;
     }
     shown->activateWindow();
+    // The lines keep where and when they were heard, so that adding them to the logbook again
+    // adds nothing.
     QObject::connect(shown, &orvane::ui::LogbookWindow::lines_sent, &window,
-                     [&window](const QStringList& lines) {
-                         window.replace_beacon_text(lines.join(QLatin1Char('\n')));
+                     [&window, sender = shown.data()](const QStringList& lines) {
+                         window.replace_beacon_text(lines.join(QLatin1Char('\n')),
+                                                    sender->selected_origins());
                          window.show();
                          window.raise();
                          window.activateWindow();

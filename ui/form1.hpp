@@ -3,6 +3,7 @@
 #include "decoding/frame_table.hpp"
 #include "decoding/quantity.hpp"
 #include "morse/heard_beacon.hpp"
+#include "ui/line_origin.hpp"
 
 #include <QCoreApplication>
 #include <QMainWindow>
@@ -49,8 +50,8 @@ public:
     bool load_file(const QString& path);
 
     /// Replaces the input text with `text`, decoded like a paste, at its first frame; Undo
-    /// brings back the old text.
-    void replace_beacon_text(const QString& text);
+    /// brings back the old text. Line i keeps `origins[i]`, where given, in place of "typed now".
+    void replace_beacon_text(const QString& text, const std::vector<LineOrigin>& origins = {});
 
     /// Opens `path` as the user does (menu, drop, Open Recent, command line): a recording is
     /// read (`HearingController::open_recording`), any other file loaded as a beacon log. Text

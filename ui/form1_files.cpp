@@ -22,6 +22,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <optional>
 #include <utility>
@@ -52,8 +53,16 @@ std::optional<QString> Form1::read_log(const QString& path) {
     return std::move(file.text);
 }
 
-void Form1::replace_beacon_text(const QString& text) {
+void Form1::replace_beacon_text(const QString& text, const std::vector<LineOrigin>& origins) {
     replace_text(*Text2, text);
+    QTextBlock block = Text2->document()->begin();
+    for (const LineOrigin& origin : origins) {
+        if (!block.isValid()) {
+            break;
+        }
+        set_line_origin(block, origin);
+        block = block.next();
+    }
     Text2->moveCursor(QTextCursor::Start);
     // A new text starts at its first frame, and what was said about the last one is gone.
     HScroll1->setValue(1);

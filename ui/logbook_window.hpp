@@ -3,6 +3,7 @@
 #include "logbook/logbook.hpp"
 #include "logbook/reception_browsing.hpp"
 #include "output/settings_reader.hpp"
+#include "ui/line_origin.hpp"
 #include "ui/logbook_export.hpp"
 
 #include <QMainWindow>
@@ -53,6 +54,8 @@ public:
 
     /// The selected receptions' lines, oldest first.
     QStringList selected_lines() const;
+    /// Where and when each of `selected_lines` was heard, in the same order.
+    std::vector<LineOrigin> selected_origins() const;
     /// The ids of the selected receptions.
     std::vector<qint64> selected_ids() const;
 
@@ -98,6 +101,7 @@ private:
     void share_toggled(bool on);
     void update_share_action();
     void show_problem(const QString& text);
+    std::vector<const logbook::ReceptionRow*> selected_rows_oldest_first() const;
 
     std::unique_ptr<logbook::Logbook> logbook_;
     output::Settings settings_;

@@ -157,7 +157,7 @@ std::vector<qint64> LogbookWindow::selected_ids() const {
     return ids;
 }
 
-QStringList LogbookWindow::selected_lines() const {
+std::vector<const logbook::ReceptionRow*> LogbookWindow::selected_rows_oldest_first() const {
     std::vector<const logbook::ReceptionRow*> rows;
     for (const QModelIndex& row : reception_table_->selectionModel()->selectedRows()) {
         rows.push_back(&receptions_->reception_at(row.row()));
@@ -166,11 +166,27 @@ QStringList LogbookWindow::selected_lines() const {
         return a->heard_utc_ms != b->heard_utc_ms ? a->heard_utc_ms < b->heard_utc_ms
                                                   : a->id < b->id;
     });
+    return rows;
+}
+
+QStringList LogbookWindow::selected_lines() const {
     QStringList lines;
-    for (const logbook::ReceptionRow* row : rows) {
+    for (const logbook::ReceptionRow* row : selected_rows_oldest_first()) {
         lines << row->line;
     }
     return lines;
+}
+
+std::vector<LineOrigin> LogbookWindow::selected_origins() const {
+    std::vector<LineOrigin> origins;
+    for (const logbook::ReceptionRow* row : selected_rows_oldest_first()) {
+        LineOrigin origin;
+        origin.kind = row->source_kind;
+        origin.utc_ms = row->heard_utc_ms;
+        origin.source_name = row->source_name;
+        origins.push_back(std::move(origin));
+    }
+    return origins;
 }
 
 void LogbookWindow::reception_selection_changed() {

@@ -18,11 +18,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QValueAxis>
 
 using namespace orvane;
@@ -388,6 +391,26 @@ private slots:
                  qPrintable(w.share_action()->toolTip()));
     }
 
+    void shareSwitchStartsAndStopsSharing() {
+        output::Settings settings;
+        settings.norad_id = QStringLiteral("99999");
+        settings.callsign = QStringLiteral("DL1ABC");
+        settings.locator = QStringLiteral("JN58td");
+        // Nothing listens on the discard port: requests fail and stay queued.
+        settings.share_url = QStringLiteral("http://127.0.0.1:9/api/telemetry/");
+        settings.logbook_path = path_;
+        ShareSwitch share(settings, QStringLiteral("test"));
+        LogbookWindow& w = open(&share);
+        QVERIFY(w.share_action()->isEnabled());
+        QVERIFY(!w.share_action()->isChecked());
+        w.share_action()->trigger();
+        QVERIFY(share.is_on());
+        QVERIFY(w.share_action()->isChecked());
+        w.share_action()->trigger();
+        QVERIFY(!share.is_on());
+        QVERIFY(!w.share_action()->isChecked());
+    }
+
     void mainWindowOpensItAndTakesTheLines() {
         Form1 form(folder_.path());
         QAction* item = form.findChild<QAction*>(QStringLiteral("Logbook"));
@@ -398,8 +421,20 @@ private slots:
         item->trigger();
         QCOMPARE(asked.count(), 1);
 
-        form.replace_beacon_text(QStringLiteral("T1KCAJXA05\nT1CCAJXA10"));
+        // The lines keep where and when they were heard.
+        LogbookWindow& w = open();
+        select_rows(w, {0, 3});
+        const std::vector<LineOrigin> origins = w.selected_origins();
+        QCOMPARE(origins.size(), std::size_t{2});
+        form.replace_beacon_text(w.selected_lines().join(QLatin1Char('\n')), origins);
         QCOMPARE(form.table().FrameCount(), 2);
+        const QTextDocument* text =
+            form.findChild<QPlainTextEdit*>(QStringLiteral("Text2"))->document();
+        const LineOrigin* second = line_origin(text->begin().next());
+        QVERIFY(second);
+        QCOMPARE(second->kind, SourceKind::Live);
+        QCOMPARE(second->source_name, QStringLiteral("hw:0"));
+        QCOMPARE(second->utc_ms, std::optional<qint64>(Start + 30 * Minute));
     }
 
     void remembersSizeSplittersAndColumns() {
