@@ -26,12 +26,13 @@ QString file_name(const QString& path) {
 
 } // namespace
 
-QString beacon_lines_text(int count) {
+QString beacon_lines_text(int count, int unsure) {
     if (count == 0) {
         return QStringLiteral("no beacon line heard");
     }
-    return count == 1 ? QStringLiteral("1 beacon line heard")
-                      : QStringLiteral("%1 beacon lines heard").arg(count);
+    const QString heard = count == 1 ? QStringLiteral("1 beacon line heard")
+                                     : QStringLiteral("%1 beacon lines heard").arg(count);
+    return unsure > 0 ? heard + QStringLiteral(", %1 unsure").arg(unsure) : heard;
 }
 
 bool is_recording_file(const QString& path) {
@@ -66,21 +67,22 @@ QString listening_status_text(const morse::ListenerStatus& status, double input_
     return listening + parts.join(QStringLiteral(", "));
 }
 
-QString reading_status_text(const QString& path, int beacons) {
-    return QStringLiteral("Reading %1: %2").arg(file_name(path), beacon_lines_text(beacons));
+QString reading_status_text(const QString& path, int beacons, int unsure) {
+    return QStringLiteral("Reading %1: %2")
+        .arg(file_name(path), beacon_lines_text(beacons, unsure));
 }
 
 QString recording_status_text(const QString& path, int beacons,
-                              const std::optional<morse::AudioFileError>& error) {
+                              const std::optional<morse::AudioFileError>& error, int unsure) {
     const QString name = file_name(path);
     if (!error) {
-        return QStringLiteral("%1: %2").arg(name, beacon_lines_text(beacons));
+        return QStringLiteral("%1: %2").arg(name, beacon_lines_text(beacons, unsure));
     }
     switch (error->problem) {
     case morse::AudioFileProblem::Cancelled:
-        return QStringLiteral("%1: cancelled, %2").arg(name, beacon_lines_text(beacons));
+        return QStringLiteral("%1: cancelled, %2").arg(name, beacon_lines_text(beacons, unsure));
     case morse::AudioFileProblem::Truncated:
-        return QStringLiteral("%1: cut short, %2").arg(name, beacon_lines_text(beacons));
+        return QStringLiteral("%1: cut short, %2").arg(name, beacon_lines_text(beacons, unsure));
     default:
         return QStringLiteral("%1 could not be read").arg(name);
     }

@@ -15,8 +15,9 @@ extern const QString RecordingFilter;
 /// File dialog filter of File › Open: beacon logs and recordings.
 extern const QString LogOrRecordingFilter;
 
-/// "12 beacon lines heard", "1 beacon line heard", "no beacon line heard".
-QString beacon_lines_text(int count);
+/// "12 beacon lines heard", "1 beacon line heard", "no beacon line heard"; with `unsure` lines
+/// below the trusted confidence, "12 beacon lines heard, 2 unsure".
+QString beacon_lines_text(int count, int unsure = 0);
 
 /// True when `path` names a recording by its extension (WAV, FLAC, OGG, MP3), not a text log.
 bool is_recording_file(const QString& path);
@@ -28,9 +29,9 @@ QString listening_status_text(const morse::ListenerStatus& status, double input_
                               bool sound_arriving);
 
 /// Status line while a recording is read and when it ends.
-QString reading_status_text(const QString& path, int beacons);
+QString reading_status_text(const QString& path, int beacons, int unsure = 0);
 QString recording_status_text(const QString& path, int beacons,
-                              const std::optional<morse::AudioFileError>& error);
+                              const std::optional<morse::AudioFileError>& error, int unsure = 0);
 
 /// Message box text for a recording that could not be read (to its end), or none.
 std::optional<QString> recording_error_text(const QString& path,

@@ -5,6 +5,7 @@
 #include "listening/recording_reader.hpp"
 #include "listening/spectrum_rows.hpp"
 #include "logbook/recording_file_start.hpp"
+#include "morse/char_confidence.hpp"
 #include "ui/form1_layout.hpp"
 #include "ui/heard_text.hpp"
 #include "ui/input_menu.hpp"
@@ -148,6 +149,7 @@ bool HearingController::open_recording(const QString& path,
                      start ? start->utc_ms : logbook::start_of_recording_file(path).utc_ms};
     heard_ = 0;
     stream_beacons_.clear();
+    unsure_ = 0;
     logged_ = 0;
     open_recording_action_->setEnabled(false);
     listen_action_->setEnabled(false);
@@ -180,8 +182,9 @@ void HearingController::recording_finished(const listening::RecordingOutcome& ou
     const bool read = !outcome.error ||
                       outcome.error->problem == morse::AudioFileProblem::Cancelled ||
                       outcome.error->problem == morse::AudioFileProblem::Truncated;
-    emit status_changed(recording_status_text(outcome.path, outcome.beacons, outcome.error) +
-                        (read ? logged_text() : QString()));
+    emit status_changed(
+        recording_status_text(outcome.path, outcome.beacons, outcome.error, unsure_) +
+        (read ? logged_text() : QString()));
     if (const auto message = recording_error_text(outcome.path, outcome.error)) {
         emit failed(*message);
     }
@@ -220,7 +223,7 @@ void HearingController::append_heard_line(const morse::HeardBeacon& beacon) {
     cursor.insertText(text);
     log_heard_line(document->findBlock(line_start), beacon);
     if (reader_->busy()) {
-        emit status_changed(reading_status_text(recording_path_, ++recording_beacons_) +
+        emit status_changed(reading_status_text(recording_path_, ++recording_beacons_, unsure_) +
                             logged_text());
     }
     for (std::size_t i = 0; i < beacon.chars.size() && i < beacon.line.size(); ++i) {
@@ -251,6 +254,7 @@ void HearingController::log_heard_line(const QTextBlock& block, const morse::Hea
     }
     set_line_origin(block, origin);
     ++heard_;
+    unsure_ += morse::line_trusted(beacon) ? 0 : 1;
     if (logbook_ != nullptr) {
         logbook::Reception r;
         r.line = QString::fromStdString(beacon.line);
@@ -316,7 +320,7 @@ void HearingController::listen(bool on) {
     if (!on) {
         stop_listening();
         emit status_changed(heard_ > 0 ? QStringLiteral("Stopped listening: ") +
-                                             beacon_lines_text(heard_) + logged_text()
+                                             beacon_lines_text(heard_, unsure_) + logged_text()
                                        : QStringLiteral("Stopped listening"));
         return;
     }
@@ -337,6 +341,7 @@ void HearingController::listen(bool on) {
                      QDateTime::currentMSecsSinceEpoch()};
     heard_ = 0;
     stream_beacons_.clear();
+    unsure_ = 0;
     logged_ = 0;
     open_recording_action_->setEnabled(false);
     listen_timer_->start();
@@ -357,7 +362,7 @@ void HearingController::show_listening_status() {
         QString text = listening_status_text(live_->status(), live_->input_level_dbfs(),
                                              live_->sound_arriving());
         if (heard_ > 0) {
-            text += QStringLiteral("; ") + beacon_lines_text(heard_) + logged_text();
+            text += QStringLiteral("; ") + beacon_lines_text(heard_, unsure_) + logged_text();
         }
         emit listening_status(text);
     }

@@ -145,7 +145,8 @@ private:
     LogbookFeed* logbook_ = nullptr;
     int heard_ = 0;                                  ///< beacons heard from the source
     std::vector<morse::HeardBeacon> stream_beacons_; ///< the same, for the waterfall
-    int logged_ = 0;                                 ///< of them, new in the logbook
+    int unsure_ = 0; ///< of those, lines with a character below the trusted confidence
+    int logged_ = 0; ///< of them, new in the logbook
 
     QAction* open_recording_action_ = nullptr;
     QAction* listen_action_ = nullptr;

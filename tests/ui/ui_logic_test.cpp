@@ -618,6 +618,19 @@ TEST(DroppedFile, OnlyOneLocalFile) {
     EXPECT_TRUE(dropped_file(text).isEmpty());
 }
 
+// Lines below the trusted confidence are added with their unsure characters marked, and the
+// status line says how many there are.
+TEST(HeardLinesStatus, CountsTheUnsureLines) {
+    EXPECT_EQ(beacon_lines_text(12, 2).toStdString(), "12 beacon lines heard, 2 unsure");
+    EXPECT_EQ(beacon_lines_text(1, 1).toStdString(), "1 beacon line heard, 1 unsure");
+    EXPECT_EQ(beacon_lines_text(3).toStdString(), "3 beacon lines heard");
+    EXPECT_EQ(reading_status_text(QStringLiteral("/rec/pass.wav"), 4, 1).toStdString(),
+              "Reading pass.wav: 4 beacon lines heard, 1 unsure");
+    EXPECT_EQ(
+        recording_status_text(QStringLiteral("/rec/pass.wav"), 4, std::nullopt, 2).toStdString(),
+        "pass.wav: 4 beacon lines heard, 2 unsure");
+}
+
 struct ListeningCase {
     const char* name;
     morse::ListenerStatus status;
