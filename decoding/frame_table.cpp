@@ -1,5 +1,7 @@
 #include "decoding/frame_table.hpp"
 
+#include "decoding/frame_text.hpp"
+
 #include <algorithm>
 
 namespace orvane {
@@ -12,12 +14,58 @@ bool operator==(const TLM_Record& a, const TLM_Record& b) {
 
 TLM_Table::TLM_Table() : slots_(1) {}
 
-TLM_Record& TLM_Table::append() {
-    ++frame_count_;
-    if (static_cast<std::size_t>(frame_count_) >= slots_.size()) {
-        slots_.emplace_back();
+std::uint32_t TLM_Table::wide_index(const Key& key) {
+    std::uint32_t index = 0;
+    std::memcpy(&index, key.bytes.data() + 2, sizeof index);
+    return index;
+}
+
+std::string_view TLM_Table::line(int k) const {
+    const Key& key = slots_.at(static_cast<std::size_t>(k));
+    if (is_wide(key)) {
+        return wide_lines_[wide_index(key)];
     }
-    return slots_[static_cast<std::size_t>(frame_count_)];
+    return key.bytes[0] == '\0' ? std::string_view() : std::string_view(key.bytes.data(), KeySize);
+}
+
+TLM_Record TLM_Table::slot(int k) const {
+    const std::string_view frame = line(k);
+    return frame.empty() ? TLM_Record{} : frame_record(frame);
+}
+
+double TLM_Table::value(int k, Quantity q) const {
+    const std::string_view frame = line(k);
+    return frame.empty() ? 0.0 : frame_value(frame, q);
+}
+
+bool TLM_Table::store_wide(Key& key, std::string_view line) {
+    if (is_wide(key)) {
+        std::string& held = wide_lines_[wide_index(key)];
+        if (held == line) {
+            return false;
+        }
+        held.assign(line);
+        return true;
+    }
+    std::uint32_t index = 0;
+    if (!free_wide_.empty()) {
+        index = free_wide_.back();
+        free_wide_.pop_back();
+        wide_lines_[index].assign(line);
+    } else {
+        index = static_cast<std::uint32_t>(wide_lines_.size());
+        wide_lines_.emplace_back(line);
+    }
+    key.bytes.fill('\0');
+    key.bytes[1] = 1;
+    std::memcpy(key.bytes.data() + 2, &index, sizeof index);
+    return true;
+}
+
+void TLM_Table::release(const Key& key) {
+    if (is_wide(key)) {
+        free_wide_.push_back(wide_index(key));
+    }
 }
 
 } // namespace orvane

@@ -5,8 +5,11 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvane {
@@ -35,8 +38,10 @@ struct TLM_Record {
 
 /// The decoded frames of the last decode, in slots 1 to `FrameCount`.
 ///
-/// Slots grow with the input and are never dropped, so a later, shorter decode leaves the
-/// records above its `FrameCount` as they were; readers stop at `FrameCount`.
+/// A slot keeps only the frame's normalised beacon line, as a ten-byte key in place (a line with
+/// characters beyond ASCII in a side store): the text and numbers are a function of it and are
+/// made when read. Slots grow with the input and are never dropped, so a later, shorter decode
+/// leaves the records above its `FrameCount` as they were; readers stop at `FrameCount`.
 class TLM_Table {
 public:
     TLM_Table();
@@ -44,8 +49,14 @@ public:
     /// Number of frames found by the last decode.
     int FrameCount() const { return frame_count_; }
 
-    /// Slot `k`, 1-based; `k` must be between 1 and the number of slots ever filled.
-    const TLM_Record& slot(int k) const { return slots_.at(static_cast<std::size_t>(k)); }
+    /// The record of slot `k`, 1-based; `k` must be between 1 and the number of slots ever filled.
+    TLM_Record slot(int k) const;
+
+    /// The normalised beacon line of slot `k`, as `slot` requires it.
+    std::string_view line(int k) const;
+
+    /// `slot(k).value(q)` without making the frame's text.
+    double value(int k, Quantity q) const;
 
     /// Number of slots that hold a record (filled at some time), slot 0 not counted.
     int filled_slots() const { return static_cast<int>(slots_.size()) - 1; }
@@ -56,11 +67,40 @@ public:
     /// Makes room for `frames` slots at once, so that a long log is not moved while it grows.
     void reserve(std::size_t frames) { slots_.reserve(frames + 1); }
 
-    /// Counts one more frame and returns its slot for the decoder to write whole.
-    TLM_Record& append();
+    /// Counts one more frame, the one of the normalised beacon `line`, and stores it in its
+    /// slot; false when the slot held that frame already.
+    bool append(std::string_view line) {
+        ++frame_count_;
+        if (static_cast<std::size_t>(frame_count_) >= slots_.size()) {
+            slots_.emplace_back();
+        }
+        Key& key = slots_[static_cast<std::size_t>(frame_count_)];
+        if (line.size() == KeySize) {
+            if (std::memcmp(key.bytes.data(), line.data(), KeySize) == 0) {
+                return false;
+            }
+            release(key);
+            std::memcpy(key.bytes.data(), line.data(), KeySize);
+            return true;
+        }
+        return store_wide(key, line);
+    }
 
 private:
-    std::vector<TLM_Record> slots_;
+    static constexpr std::size_t KeySize = 10;
+    /// A normalised line of ten ASCII bytes; or, with a first byte 0 (a line always starts with
+    /// "T1"), the index of a longer line in `wide_lines_`, and all 0 in a slot never filled.
+    struct Key {
+        std::array<char, KeySize> bytes{};
+    };
+    static bool is_wide(const Key& key) { return key.bytes[0] == '\0' && key.bytes[1] != '\0'; }
+    static std::uint32_t wide_index(const Key& key);
+    bool store_wide(Key& key, std::string_view line);
+    void release(const Key& key);
+
+    std::vector<Key> slots_;
+    std::vector<std::string> wide_lines_;
+    std::vector<std::uint32_t> free_wide_;
     int frame_count_ = 0;
 };
 

@@ -35,10 +35,9 @@ QByteArray csv_bytes(const TLM_Table& table, const QLocale& locale) {
     }
     csv.append(LineEnd);
     for (int k = 1; k <= table.FrameCount(); ++k) {
-        const TLM_Record& record = table.slot(k);
         for (int i = 0; i < CsvFieldCount; ++i) {
             // A value without a number leaves its field empty; the ";" keeps the columns.
-            const double value = record.Value[static_cast<std::size_t>(i)];
+            const double value = i < QuantityCount ? table.value(k, static_cast<Quantity>(i)) : 0.0;
             if (is_known(value)) {
                 csv.append(number_text(value, locale).toUtf8());
             }

@@ -1,6 +1,7 @@
 #include "ui/chart_model.hpp"
 
 #include "decoding/beacon_decoder.hpp"
+#include "decoding/frame_text.hpp"
 #include "output/number_text.hpp"
 #include "ui/qt_text.hpp"
 
@@ -107,11 +108,10 @@ ChartData chart_data(const TLM_Table& table, Quantity quantity) {
     const int frames = table.FrameCount();
     data.values.reserve(static_cast<std::size_t>(frames));
     for (int k = 1; k <= frames; ++k) {
-        const TLM_Record& record = table.slot(k);
-        const double value = record.value(quantity);
+        const double value = table.value(k, quantity);
         data.values.push_back(value);
         if (!is_known(value)) {
-            const std::string_view code = beacon_character(record, beacon_position(quantity));
+            const std::string_view code = line_character(table.line(k), beacon_position(quantity));
             data.unknown.push_back(
                 {k, QString::fromUtf8(code.data(), static_cast<qsizetype>(code.size()))});
         }

@@ -1,0 +1,191 @@
+#include "decoding/frame_text.hpp"
+
+#include "decoding/beacon_decoder.hpp"
+#include "decoding/code_tables.hpp"
+#include "decoding/utf8_chars.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <string>
+
+namespace orvane {
+
+namespace {
+
+constexpr std::string_view CRLF = "\r\n";
+constexpr std::string_view FramePrefix = "CW beacon: ";
+constexpr std::size_t FrameLength = 10;
+constexpr std::size_t MaxFrameBytes = FrameLength * 4;
+constexpr std::string_view UnknownCode = ": unknown code ";
+constexpr std::string_view UptimeLabel = "Safe Mode Uptime: ";
+constexpr std::string_view UptimeUnit = " min";
+constexpr std::size_t FrameTextCapacity = 384;
+
+/// The longest line a table can give, an unknown four-byte character included.
+template <std::size_t N> constexpr std::size_t longest_line(const codes::CodeTable<N>& table) {
+    return std::max(codes::longest_text(table), table.label.size() + UnknownCode.size() + 4) +
+           CRLF.size();
+}
+
+static_assert(FramePrefix.size() + MaxFrameBytes + CRLF.size() +
+                  longest_line(codes::BatteryVoltage) + longest_line(codes::SystemCurrent) +
+                  std::max(codes::longest_text(codes::AntennaDeployment),
+                           codes::AntennaDefault.size()) +
+                  CRLF.size() + longest_line(codes::BatteryTemperature) +
+                  longest_line(codes::SafeModeTrigger) + UptimeLabel.size() + 4 +
+                  UptimeUnit.size() + CRLF.size() <=
+              FrameTextCapacity);
+
+/// The characters of a normalised line: code points and where their bytes stand.
+struct LineChars {
+    std::array<utf8::Char, FrameLength> chars{};
+
+    explicit LineChars(std::string_view line) {
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < FrameLength && at < line.size(); ++i) {
+            chars[i] = utf8::next_char(line, at);
+            at += chars[i].size;
+        }
+    }
+    char32_t code(std::size_t position) const { return chars[position - 1].code; }
+};
+
+/// The code point at beacon `position` of a normalised line; a line of ten bytes is ASCII.
+char32_t code_at(std::string_view line, std::size_t position) {
+    if (line.size() == FrameLength) {
+        return static_cast<unsigned char>(line[position - 1]);
+    }
+    return LineChars(line).code(position);
+}
+
+/// A frame text built on the stack, so that the record gets one allocation of the exact size.
+class TextBuffer {
+public:
+    void append(std::string_view part) {
+        std::memcpy(bytes_.data() + size_, part.data(), part.size());
+        size_ += part.size();
+    }
+    std::string_view view() const { return {bytes_.data(), size_}; }
+
+private:
+    std::array<char, FrameTextCapacity> bytes_;
+    std::size_t size_ = 0;
+};
+
+class FrameWriter {
+public:
+    FrameWriter(std::string_view line, TextBuffer& text, TLM_Record& record)
+        : line_(line), chars_(line), text_(text), record_(record) {}
+
+    char32_t char_code(std::size_t position) const { return chars_.code(position); }
+
+    void line(std::string_view text) {
+        text_.append(text);
+        text_.append(CRLF);
+    }
+
+    template <std::size_t N> void measured(const codes::CodeTable<N>& table, Quantity q) {
+        const std::size_t position = beacon_position(q);
+        const auto entry = table.lookup(char_code(position));
+        if (entry) {
+            record_.Value[index_of(q)] = entry->value;
+            line(entry->text);
+        } else {
+            record_.Value[index_of(q)] = UnknownValue;
+            unknown(position, table.label);
+        }
+    }
+
+    template <std::size_t N> void textual(std::size_t position, const codes::CodeTable<N>& table) {
+        const auto entry = table.lookup(char_code(position));
+        if (entry) {
+            line(entry->text);
+        } else {
+            unknown(position, table.label);
+        }
+    }
+
+    void unknown(std::size_t position, std::string_view label) {
+        const utf8::Char& c = chars_.chars[position - 1];
+        text_.append(label);
+        text_.append(UnknownCode);
+        text_.append(line_.substr(c.offset, c.size));
+        text_.append(CRLF);
+    }
+
+private:
+    std::string_view line_;
+    LineChars chars_;
+    TextBuffer& text_;
+    TLM_Record& record_;
+};
+
+/// Uptime in minutes; a position that is not a base-36 digit counts as 0, so uptime never leaks
+/// between frames.
+int uptime_minutes(char32_t high, char32_t low) {
+    return 36 * codes::uptime_digit(high).value_or(0) + codes::uptime_digit(low).value_or(0);
+}
+
+template <std::size_t N> double table_value(const codes::CodeTable<N>& table, char32_t c) {
+    const auto entry = table.lookup(c);
+    return entry ? entry->value : UnknownValue;
+}
+
+} // namespace
+
+TLM_Record frame_record(std::string_view line) {
+    TLM_Record record;
+    TextBuffer text;
+    text.append(FramePrefix);
+    text.append(line);
+    text.append(CRLF);
+
+    FrameWriter w(line, text, record);
+    w.measured(codes::BatteryVoltage, Quantity::BatteryVoltage);
+    w.measured(codes::SystemCurrent, Quantity::SystemCurrent);
+    w.line(codes::antenna_text(w.char_code(5)));
+    w.measured(codes::BatteryTemperature, Quantity::BatteryTemperature);
+    w.textual(8, codes::SafeModeTrigger);
+
+    const int minutes = uptime_minutes(w.char_code(9), w.char_code(10));
+    std::array<char, 8> digits{};
+    const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), minutes);
+    text.append(UptimeLabel);
+    text.append(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+    text.append(UptimeUnit);
+    text.append(CRLF);
+    record.Value[index_of(Quantity::Uptime)] = minutes;
+    record.Text.assign(text.view());
+    return record;
+}
+
+double frame_value(std::string_view line, Quantity q) {
+    switch (q) {
+    case Quantity::BatteryVoltage:
+        return table_value(codes::BatteryVoltage, code_at(line, beacon_position(q)));
+    case Quantity::SystemCurrent:
+        return table_value(codes::SystemCurrent, code_at(line, beacon_position(q)));
+    case Quantity::BatteryTemperature:
+        return table_value(codes::BatteryTemperature, code_at(line, beacon_position(q)));
+    case Quantity::Uptime:
+        return uptime_minutes(code_at(line, 9), code_at(line, 10));
+    case Quantity::Empty:
+    case Quantity::SolarPanelCurrent:
+    case Quantity::RadioTemperature:
+        break;
+    }
+    return 0.0;
+}
+
+std::string_view line_character(std::string_view line, std::size_t position) {
+    if (position < 1 || position > FrameLength || line.empty()) {
+        return {};
+    }
+    const LineChars chars(line);
+    const utf8::Char& c = chars.chars[position - 1];
+    return line.substr(c.offset, c.size);
+}
+
+} // namespace orvane
