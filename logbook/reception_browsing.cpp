@@ -207,11 +207,12 @@ std::optional<TimeRange> time_span(const Logbook& logbook) {
 
 std::vector<ChartRow> chart_rows(const Logbook& logbook, const ReceptionFilter& filter) {
     const Condition c = where_of(filter);
+    // In the time index's own order: a tie broken by id would make SQLite sort every row.
     QSqlQuery query =
         sql::run(database_of(logbook), logbook.path(),
                  QStringLiteral("SELECT id, heard_utc_ms, battery_voltage_v, system_current_ma, "
                                 "battery_temperature_c, uptime_min FROM receptions WHERE %1 "
-                                "ORDER BY heard_utc_ms, id")
+                                "ORDER BY heard_utc_ms")
                      .arg(c.sql),
                  c.values);
     query.setForwardOnly(true);
