@@ -5,6 +5,7 @@
 #include "morse/band_spectrum.hpp"
 
 #include <memory>
+#include <utility>
 
 namespace orvane::listening {
 
@@ -19,7 +20,7 @@ inline morse::SpectrumObserver spectrum_observer(const std::shared_ptr<SpectrumR
     if (!rows) {
         return {};
     }
-    return [rows](const morse::BandSpectrum& spectrum) { rows->push(spectrum); };
+    return [rows](morse::BandSpectrum spectrum) { rows->push(std::move(spectrum)); };
 }
 
 } // namespace orvane::listening

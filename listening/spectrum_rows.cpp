@@ -1,15 +1,17 @@
 #include "listening/spectrum_rows.hpp"
 
+#include <utility>
+
 namespace orvane::listening {
 
 SpectrumRows::SpectrumRows(std::size_t capacity) : capacity_(capacity) {}
 
-void SpectrumRows::push(const morse::BandSpectrum& spectrum) {
+void SpectrumRows::push(morse::BandSpectrum spectrum) {
     const std::lock_guard lock(mutex_);
     if (pending_.size() == capacity_) {
         pending_.pop_front();
     }
-    pending_.push_back(spectrum);
+    pending_.push_back(std::move(spectrum));
 }
 
 void SpectrumRows::restart() {

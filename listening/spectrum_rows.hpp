@@ -18,7 +18,7 @@ public:
     explicit SpectrumRows(std::size_t capacity);
 
     /// Adds the next spectrum of the stream (any thread).
-    void push(const morse::BandSpectrum& spectrum);
+    void push(morse::BandSpectrum spectrum);
 
     /// A new stream begins: its times start again at 0, so what came before is dropped.
     void restart();

@@ -16,7 +16,7 @@ struct BandSpectrum {
 };
 
 /// Called with each spectrum as its tone estimate settles, about a second behind the audio.
-using SpectrumObserver = std::function<void(const BandSpectrum&)>;
+using SpectrumObserver = std::function<void(BandSpectrum)>;
 
 /// How far a locked tone may be found from where it was last heard: the click that chose it
 /// and a few seconds of Doppler drift through a fade.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace orvane::morse {
 
@@ -155,7 +156,7 @@ void ToneTracker::emit(std::vector<TrackPoint>& out) {
                        [full_scale](float p) { return p / full_scale; });
         spectrum.tone_hz = point.tone_hz;
         spectrum.tone_present = point.tone_present;
-        observer_(spectrum);
+        observer_(std::move(spectrum));
     }
 }
 
