@@ -9,6 +9,7 @@
 #include "ui/form1.hpp"
 #include "ui/hearing_controller.hpp"
 #include "ui/logbook_feed.hpp"
+#include "ui/waterfall_window.hpp"
 
 #include <QAccessible>
 #include <QAction>
@@ -215,6 +216,7 @@ private slots:
         Text2->setPlainText(QStringLiteral("T1KCAJXA05\n"));
 
         QVERIFY(choose_input(QStringLiteral("Monitor of Orvane_Air_Out")));
+        orvane::ui::WaterfallWindow& waterfall = form->hearing().show_waterfall();
         const qint64 played_from = QDateTime::currentMSecsSinceEpoch();
         action("Listen")->trigger();
         QVERIFY(form->hearing().listening());
@@ -247,6 +249,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Text2->toPlainText(),
                                   QStringLiteral("T1KCAJXA05\n%1\n%2\n").arg(first, second), 10000);
         QCOMPARE(form->table().FrameCount(), 3);
+        // The waterfall showed the pass as it played, each beacon labelled.
+        waterfall.take_spectra();
+        QVERIFY(waterfall.history().filled() > 300);
+        QCOMPARE(waterfall.history().labels().size(), std::size_t{2});
 
         // Both went into the logbook as they were heard, timed by the audio: the second beacon
         // began after the first, while the pass was played.
