@@ -107,26 +107,14 @@ logbook::Reception heard_reception(const morse::HeardBeacon& beacon, const QStri
     return r;
 }
 
-void log_text_frames(std::string_view text, const QString& source, ReceptionOutput& receptions) {
-    int number = 0;
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t end = text.find('\n', begin);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        std::string_view line = text.substr(begin, end - begin);
-        if (line.ends_with('\r')) {
-            line.remove_suffix(1);
-        }
-        logbook::Reception r;
-        r.line = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
-        r.source_kind = logbook::SourceKind::TextLog;
-        r.source_name = source;
-        r.log_line = ++number;
-        receptions.take(r);
-        begin = end + 1;
-    }
+void log_text_line(std::string_view line, int number, const QString& source,
+                   ReceptionOutput& receptions) {
+    logbook::Reception r;
+    r.line = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    r.source_kind = logbook::SourceKind::TextLog;
+    r.source_name = source;
+    r.log_line = number;
+    receptions.take(r);
 }
 
 void ReceptionOutput::fail(const logbook::LogbookError& error, std::string_view consequence) {

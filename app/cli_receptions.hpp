@@ -52,8 +52,10 @@ private:
 logbook::Reception heard_reception(const morse::HeardBeacon& beacon, const QString& source,
                                    const logbook::RecordingStart& start);
 
-/// Prints and logs the frames of the text log `text` from `source`, each with its line number.
-void log_text_frames(std::string_view text, const QString& source, ReceptionOutput& receptions);
+/// Prints and logs line `number` (1-based, without its line end) of a text log from `source`,
+/// when it is a frame.
+void log_text_line(std::string_view line, int number, const QString& source,
+                   ReceptionOutput& receptions);
 
 /// The settings folder's "conf.ini" as the command-line program reads it.
 struct CliSettings {

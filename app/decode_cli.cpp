@@ -3,14 +3,14 @@
 #include "app/cli_options.hpp"
 #include "app/cli_receptions.hpp"
 #include "app/share_command.hpp"
-#include "decoding/beacon_decoder.hpp"
-#include "decoding/frame_table.hpp"
+#include "decoding/beacon_line.hpp"
+#include "decoding/frame_text.hpp"
 #include "logbook/recording_file_start.hpp"
 #include "morse/audio_file.hpp"
 #include "morse/char_confidence.hpp"
 #include "output/csv_writer.hpp"
 #include "output/named_file.hpp"
-#include "output/text_log_reader.hpp"
+#include "output/text_log_stream.hpp"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +20,7 @@
 #include <cstring>
 #include <iomanip>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <optional>
 #include <unistd.h>
@@ -111,31 +112,133 @@ ExitStatus listen(const Options& options, std::ostream& out, std::ostream& err) 
     return logged ? ExitStatus::Ok : ExitStatus::OutputError;
 }
 
-/// Reads a stream other than the process's own standard input (a test's text) to its end.
-output::TextLog read_stream(std::istream& stream) {
-    std::string bytes;
-    std::array<char, 65536> block{};
-    // istream::read turns a failing read into badbit instead of letting it escape.
-    while (stream.read(block.data(), block.size()) || stream.gcount() > 0) {
-        bytes.append(block.data(), static_cast<std::size_t>(stream.gcount()));
-    }
-    if (stream.bad()) {
-        output::TextLog log;
-        log.error = QStringLiteral("read error");
-        return log;
-    }
-    return output::text_log_from_bytes(std::move(bytes));
-}
-
-/// Reads the input file, or standard input for none or "-", with the log reader's rules.
-output::TextLog read_input(const Options& options, std::istream& in) {
+/// The log to read: the input file, or standard input for none or "-".
+std::unique_ptr<output::TextLogStream> open_input(const Options& options, std::istream& in) {
     if (options.input && *options.input != "-") {
-        return output::read_text_log(QFile::decodeName(QByteArray::fromStdString(*options.input)));
+        return std::make_unique<output::TextLogStream>(
+            QFile::decodeName(QByteArray::fromStdString(*options.input)));
     }
     // The process's own standard input is read through its descriptor, so that a folder or a
     // closed descriptor gives the system's reason.
-    return &in == &std::cin ? output::read_text_log(STDIN_FILENO) : read_stream(in);
+    return &in == &std::cin ? std::make_unique<output::TextLogStream>(STDIN_FILENO)
+                            : std::make_unique<output::TextLogStream>(in);
 }
+
+/// The decoded frames on their way to standard output, gathered in a buffer of bounded size.
+class FramePrinter {
+public:
+    explicit FramePrinter(std::ostream& out) : out_(out), bytes_(Capacity) {}
+
+    /// Adds the text of the frame of a normalised line, LF line ends, an empty line after it;
+    /// false when standard output failed.
+    bool print(std::string_view line) {
+        if (used_ + FrameTextCapacity + 1 > bytes_.size() && !flush()) {
+            return false;
+        }
+        used_ += write_frame_text(line, "\n", bytes_.data() + used_);
+        bytes_[used_++] = '\n';
+        return true;
+    }
+    /// Writes what is gathered; false when standard output failed.
+    bool flush() {
+        errno = 0;
+        const bool ok =
+            used_ == 0 || out_.write(bytes_.data(), static_cast<std::streamsize>(used_));
+        used_ = 0;
+        return ok;
+    }
+
+private:
+    static constexpr std::size_t Capacity = 1 << 16;
+    std::ostream& out_;
+    std::vector<char> bytes_;
+    std::size_t used_ = 0;
+};
+
+/// What becomes of each line of the log: printed, logged, its numbers kept for the CSV file.
+class LogLines {
+public:
+    LogLines(const Options& options, std::ostream& out, ReceptionOutput& receptions)
+        : print_(!options.json), log_(options.json || options.logbook.has_value()),
+          keep_numbers_(options.csv.has_value()), printer_(out), receptions_(receptions) {
+        if (log_) {
+            source_ = !options.input || *options.input == "-"
+                          ? QStringLiteral("standard input")
+                          : QFileInfo(QString::fromStdString(*options.input)).absoluteFilePath();
+        }
+    }
+
+    /// Takes the next piece of the log; false when standard output failed.
+    bool take(std::string_view text) {
+        std::size_t start = 0;
+        for (;;) {
+            const void* found = std::memchr(text.data() + start, '\n', text.size() - start);
+            if (found == nullptr) {
+                break;
+            }
+            const auto end =
+                static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+            const std::string_view piece = text.substr(start, end - start);
+            start = end + 1;
+            if (!partial_.empty()) {
+                partial_ += piece;
+                const std::string line = std::move(partial_);
+                partial_.clear();
+                if (!line_read(line)) {
+                    return false;
+                }
+            } else if (!line_read(piece)) {
+                return false;
+            }
+        }
+        partial_.append(text.substr(start));
+        return true;
+    }
+
+    /// The last line, when the log does not end in a line break; false when output failed.
+    bool finish() {
+        if (!partial_.empty()) {
+            const std::string line = std::move(partial_);
+            partial_.clear();
+            if (!line_read(line)) {
+                return false;
+            }
+        }
+        return printer_.flush();
+    }
+
+    const std::vector<FrameNumbers>& numbers() const { return numbers_; }
+
+private:
+    /// One line, its LF taken off; a CR before it also ends it, and any other stays.
+    bool line_read(std::string_view line) {
+        ++line_number_;
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        if (log_) {
+            log_text_line(line, line_number_, source_, receptions_);
+        }
+        if (!read_beacon_line(line, beacon_)) {
+            return true;
+        }
+        if (keep_numbers_) {
+            numbers_.push_back(frame_numbers(beacon_.view()));
+        }
+        return !print_ || printer_.print(beacon_.view());
+    }
+
+    bool print_;
+    bool log_;
+    bool keep_numbers_;
+    FramePrinter printer_;
+    ReceptionOutput& receptions_;
+    QString source_;
+    std::string partial_;
+    BeaconLine beacon_;
+    int line_number_ = 0;
+    std::vector<FrameNumbers> numbers_;
+};
 
 /// The file the input comes from, when it is a plain file a CSV file could replace.
 std::optional<output::FileIdentity> input_file(const Options& options, const std::istream& in) {
@@ -149,9 +252,10 @@ std::optional<output::FileIdentity> input_file(const Options& options, const std
 }
 
 /// Writes the CSV file the user named; one that is standard output itself follows the frames.
-output::WriteResult write_csv(const std::string& name, const TLM_Table& table, std::ostream& out) {
+output::WriteResult write_csv(const std::string& name, std::span<const FrameNumbers> frames,
+                              std::ostream& out) {
     const QString path = QFile::decodeName(QByteArray::fromStdString(name));
-    const QByteArray bytes = output::csv_bytes(table, QLocale::system());
+    const QByteArray bytes = output::csv_bytes(frames, QLocale::system());
     const auto target = output::identity_of(path);
     if (&out == &std::cout && target && target == output::identity_of(STDOUT_FILENO)) {
         out.write(bytes.constData(), bytes.size());
@@ -162,7 +266,8 @@ output::WriteResult write_csv(const std::string& name, const TLM_Table& table, s
     return output::write_named_file(path, bytes);
 }
 
-/// Decodes the beacon log, prints and logs its frames, and writes the CSV file when asked to.
+/// Decodes the beacon log as it is read, prints and logs its frames, and writes the CSV file
+/// when asked to.
 ExitStatus decode_log(const Options& options, std::istream& in, std::ostream& out,
                       std::ostream& err) {
     const std::string input_name =
@@ -177,27 +282,30 @@ ExitStatus decode_log(const Options& options, std::istream& in, std::ostream& ou
         }
     }
 
-    const output::TextLog log = read_input(options, in);
-    if (!log.ok) {
-        err << Program << ": " << input_name << ": " << log.error.toStdString() << '\n';
+    const std::unique_ptr<output::TextLogStream> log = open_input(options, in);
+    std::string_view piece = log->next();
+    // A log that cannot be read at all opens no logbook.
+    if (!log->error().isEmpty()) {
+        err << Program << ": " << input_name << ": " << log->error().toStdString() << '\n';
         return ExitStatus::InputError;
     }
-    TLM_Table table;
-    Decode_Beacon(to_crlf_lines(log.text), table);
     ReceptionOutput receptions(options.json, options.logbook, out, err);
-    if (options.json || options.logbook) {
-        const QString source =
-            !options.input || *options.input == "-"
-                ? QStringLiteral("standard input")
-                : QFileInfo(QString::fromStdString(*options.input)).absoluteFilePath();
-        log_text_frames(log.text, source, receptions);
-    }
-    if (!options.json) {
-        for (int k = 1; k <= table.FrameCount(); ++k) {
-            if (!(out << to_lf_lines(table.slot(k).Text) << '\n')) {
-                return output_failed(err);
-            }
+    LogLines lines(options, out, receptions);
+    for (; !piece.empty(); piece = log->next()) {
+        if (!lines.take(piece)) {
+            return output_failed(err);
         }
+    }
+    if (!log->error().isEmpty()) {
+        // What was read before stays printed; the frames go on to no CSV file.
+        if (!lines.finish()) {
+            return output_failed(err);
+        }
+        err << Program << ": " << input_name << ": " << log->error().toStdString() << '\n';
+        return ExitStatus::InputError;
+    }
+    if (!lines.finish()) {
+        return output_failed(err);
     }
     // Flushed here, before the logbook's summary, so that a failed write keeps its reason.
     if (!output_written(out, err)) {
@@ -206,7 +314,7 @@ ExitStatus decode_log(const Options& options, std::istream& in, std::ostream& ou
     const bool logged = receptions.finish("frame", "frames");
 
     if (options.csv) {
-        const output::WriteResult written = write_csv(*options.csv, table, out);
+        const output::WriteResult written = write_csv(*options.csv, lines.numbers(), out);
         if (!written.ok) {
             err << Program << ": " << *options.csv << ": " << written.reason.toStdString() << '\n';
             return ExitStatus::OutputError;

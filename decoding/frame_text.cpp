@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -21,7 +22,6 @@ constexpr std::size_t MaxFrameBytes = FrameLength * 4;
 constexpr std::string_view UnknownCode = ": unknown code ";
 constexpr std::string_view UptimeLabel = "Safe Mode Uptime: ";
 constexpr std::string_view UptimeUnit = " min";
-constexpr std::size_t FrameTextCapacity = 384;
 
 /// The longest line a table can give, an unknown four-byte character included.
 template <std::size_t N> constexpr std::size_t longest_line(const codes::CodeTable<N>& table) {
@@ -60,40 +60,44 @@ char32_t code_at(std::string_view line, std::size_t position) {
     return LineChars(line).code(position);
 }
 
-/// A frame text built on the stack, so that the record gets one allocation of the exact size.
+/// A frame text written into memory of at least `FrameTextCapacity` bytes.
 class TextBuffer {
 public:
+    TextBuffer(char* bytes, std::string_view line_end) : bytes_(bytes), line_end_(line_end) {}
     void append(std::string_view part) {
-        std::memcpy(bytes_.data() + size_, part.data(), part.size());
+        std::memcpy(bytes_ + size_, part.data(), part.size());
         size_ += part.size();
     }
-    std::string_view view() const { return {bytes_.data(), size_}; }
+    void end_line() { append(line_end_); }
+    std::size_t size() const { return size_; }
 
 private:
-    std::array<char, FrameTextCapacity> bytes_;
+    char* bytes_;
+    std::string_view line_end_;
     std::size_t size_ = 0;
 };
 
 class FrameWriter {
 public:
-    FrameWriter(std::string_view line, TextBuffer& text, TLM_Record& record)
+    FrameWriter(std::string_view line, TextBuffer& text, TLM_Record* record)
         : line_(line), chars_(line), text_(text), record_(record) {}
 
     char32_t char_code(std::size_t position) const { return chars_.code(position); }
 
     void line(std::string_view text) {
         text_.append(text);
-        text_.append(CRLF);
+        text_.end_line();
     }
 
     template <std::size_t N> void measured(const codes::CodeTable<N>& table, Quantity q) {
         const std::size_t position = beacon_position(q);
         const auto entry = table.lookup(char_code(position));
+        if (record_ != nullptr) {
+            record_->Value[index_of(q)] = entry ? entry->value : UnknownValue;
+        }
         if (entry) {
-            record_.Value[index_of(q)] = entry->value;
             line(entry->text);
         } else {
-            record_.Value[index_of(q)] = UnknownValue;
             unknown(position, table.label);
         }
     }
@@ -112,14 +116,14 @@ public:
         text_.append(label);
         text_.append(UnknownCode);
         text_.append(line_.substr(c.offset, c.size));
-        text_.append(CRLF);
+        text_.end_line();
     }
 
 private:
     std::string_view line_;
     LineChars chars_;
     TextBuffer& text_;
-    TLM_Record& record_;
+    TLM_Record* record_;
 };
 
 /// Uptime in minutes; a position that is not a base-36 digit counts as 0, so uptime never leaks
@@ -133,14 +137,13 @@ template <std::size_t N> double table_value(const codes::CodeTable<N>& table, ch
     return entry ? entry->value : UnknownValue;
 }
 
-} // namespace
-
-TLM_Record frame_record(std::string_view line) {
-    TLM_Record record;
-    TextBuffer text;
+/// Writes the frame text of `line` into `out`; stores its numbers in `record` when given.
+std::size_t write_frame_into(std::string_view line, std::string_view line_end, char* out,
+                             TLM_Record* record) {
+    TextBuffer text(out, line_end);
     text.append(FramePrefix);
     text.append(line);
-    text.append(CRLF);
+    text.end_line();
 
     FrameWriter w(line, text, record);
     w.measured(codes::BatteryVoltage, Quantity::BatteryVoltage);
@@ -155,10 +158,63 @@ TLM_Record frame_record(std::string_view line) {
     text.append(UptimeLabel);
     text.append(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
     text.append(UptimeUnit);
-    text.append(CRLF);
-    record.Value[index_of(Quantity::Uptime)] = minutes;
-    record.Text.assign(text.view());
+    text.end_line();
+    if (record != nullptr) {
+        record->Value[index_of(Quantity::Uptime)] = minutes;
+    }
+    return text.size();
+}
+
+} // namespace
+
+TLM_Record frame_record(std::string_view line) {
+    TLM_Record record;
+    std::array<char, FrameTextCapacity> text{};
+    record.Text.assign(text.data(), write_frame_into(line, CRLF, text.data(), &record));
     return record;
+}
+
+std::size_t write_frame_text(std::string_view line, std::string_view line_end, char* out) {
+    return write_frame_into(line, line_end, out, nullptr);
+}
+
+FrameNumbers frame_numbers(std::string_view line) {
+    const auto row = [&line](std::size_t position, std::size_t rows) {
+        const char32_t c = code_at(line, position);
+        return c >= U'A' && c < U'A' + rows ? static_cast<std::uint8_t>(c - U'A')
+                                            : FrameNumbers::NoRow;
+    };
+    FrameNumbers numbers;
+    numbers.voltage_row =
+        row(beacon_position(Quantity::BatteryVoltage), codes::BatteryVoltage.rows.size());
+    numbers.current_row =
+        row(beacon_position(Quantity::SystemCurrent), codes::SystemCurrent.rows.size());
+    numbers.temperature_row =
+        row(beacon_position(Quantity::BatteryTemperature), codes::BatteryTemperature.rows.size());
+    numbers.uptime_minutes =
+        static_cast<std::uint16_t>(uptime_minutes(code_at(line, 9), code_at(line, 10)));
+    return numbers;
+}
+
+double FrameNumbers::value(Quantity q) const {
+    const auto of = [](const auto& table, std::uint8_t row) {
+        return row == NoRow ? UnknownValue : table.rows[row].value;
+    };
+    switch (q) {
+    case Quantity::BatteryVoltage:
+        return of(codes::BatteryVoltage, voltage_row);
+    case Quantity::SystemCurrent:
+        return of(codes::SystemCurrent, current_row);
+    case Quantity::BatteryTemperature:
+        return of(codes::BatteryTemperature, temperature_row);
+    case Quantity::Uptime:
+        return uptime_minutes;
+    case Quantity::Empty:
+    case Quantity::SolarPanelCurrent:
+    case Quantity::RadioTemperature:
+        break;
+    }
+    return 0.0;
 }
 
 double frame_value(std::string_view line, Quantity q) {

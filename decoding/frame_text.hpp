@@ -4,6 +4,7 @@
 #include "decoding/quantity.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace orvane {
@@ -12,6 +13,29 @@ namespace orvane {
 /// and a–z upper-cased, a broken byte sequence or NUL already replaced by U+FFFD): its text and
 /// its numbers. Everything a frame holds is a function of its line.
 TLM_Record frame_record(std::string_view line);
+
+/// Room enough for the text of any frame, whatever its line ends.
+inline constexpr std::size_t FrameTextCapacity = 400;
+
+/// Writes the text of the frame of a normalised line into `out` (at least `FrameTextCapacity`
+/// bytes), each line ended by `line_end` (at most two bytes); returns the bytes written.
+std::size_t write_frame_text(std::string_view line, std::string_view line_end, char* out);
+
+/// The four numbers of a frame in six bytes: the code table rows its letters stand for and its
+/// uptime, for keeping the numbers of many frames without their texts.
+struct FrameNumbers {
+    static constexpr std::uint8_t NoRow = 0xFF; ///< the letter has no entry in its code table
+    std::uint8_t voltage_row = NoRow;
+    std::uint8_t current_row = NoRow;
+    std::uint8_t temperature_row = NoRow;
+    std::uint16_t uptime_minutes = 0;
+
+    /// The number of `q`, as `frame_value` gives it.
+    double value(Quantity q) const;
+};
+
+/// The numbers of the frame of a normalised line.
+FrameNumbers frame_numbers(std::string_view line);
 
 /// One number of the frame of a normalised line, `UnknownValue` when its letter has no entry in
 /// its code table; 0 for the quantities the decoder never writes.

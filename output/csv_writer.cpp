@@ -5,6 +5,8 @@
 #include "output/number_text.hpp"
 
 #include <QDir>
+#include <map>
+#include <vector>
 
 namespace orvane::output {
 
@@ -23,7 +25,7 @@ QString csv_path(const QString& folder) {
     return path + CsvFileName;
 }
 
-QByteArray csv_bytes(const TLM_Table& table, const QLocale& locale) {
+QByteArray csv_bytes(std::span<const FrameNumbers> frames, const QLocale& locale) {
     QByteArray csv;
     // Indices 7 to 21 have no quantity of their own, so their header fields stay empty.
     for (int i = 0; i < CsvFieldCount; ++i) {
@@ -34,18 +36,37 @@ QByteArray csv_bytes(const TLM_Table& table, const QLocale& locale) {
         csv.append(Separator);
     }
     csv.append(LineEnd);
-    for (int k = 1; k <= table.FrameCount(); ++k) {
+    // A log has few distinct numbers: each is written once and copied from then on.
+    std::map<double, QByteArray> texts;
+    const auto text_of = [&](double value) -> const QByteArray& {
+        auto found = texts.find(value);
+        if (found == texts.end()) {
+            found = texts.emplace(value, number_text(value, locale).toUtf8()).first;
+        }
+        return found->second;
+    };
+    csv.reserve(csv.size() + static_cast<qsizetype>(frames.size()) * 56);
+    for (const FrameNumbers& frame : frames) {
         for (int i = 0; i < CsvFieldCount; ++i) {
             // A value without a number leaves its field empty; the ";" keeps the columns.
-            const double value = i < QuantityCount ? table.value(k, static_cast<Quantity>(i)) : 0.0;
+            const double value = i < QuantityCount ? frame.value(static_cast<Quantity>(i)) : 0.0;
             if (is_known(value)) {
-                csv.append(number_text(value, locale).toUtf8());
+                csv.append(text_of(value));
             }
             csv.append(Separator);
         }
         csv.append(LineEnd);
     }
     return csv;
+}
+
+QByteArray csv_bytes(const TLM_Table& table, const QLocale& locale) {
+    std::vector<FrameNumbers> frames;
+    frames.reserve(static_cast<std::size_t>(table.FrameCount()));
+    for (int k = 1; k <= table.FrameCount(); ++k) {
+        frames.push_back(frame_numbers(table.line(k)));
+    }
+    return csv_bytes(frames, locale);
 }
 
 WriteResult Write_CSV(const TLM_Table& table, const QString& path, const QLocale& locale) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "decoding/frame_table.hpp"
+#include "decoding/frame_text.hpp"
 #include "output/write_result.hpp"
 
 #include <QByteArray>
 #include <QLocale>
 #include <QString>
+#include <span>
 
 namespace orvane::output {
 
@@ -22,6 +24,9 @@ QString csv_path(const QString& folder);
 /// 1 to `FrameCount` in `locale`'s number text, an unknown value as an empty field; every field
 /// ends in ";", every line in CR LF.
 QByteArray csv_bytes(const TLM_Table& table, const QLocale& locale);
+
+/// The same for frames kept as their numbers only.
+QByteArray csv_bytes(std::span<const FrameNumbers> frames, const QLocale& locale);
 
 /// Writes the CSV file at `path` as a whole: on failure an earlier file stays as it was.
 WriteResult Write_CSV(const TLM_Table& table, const QString& path, const QLocale& locale);

@@ -6,11 +6,14 @@
 #include "tests/temp_folder.hpp"
 
 #include <QLocale>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -219,6 +222,77 @@ TEST(DecodeCli, BrokenByteIsShownAsReplacementInTheUnknownCodeLine) {
                                  "CAJXA05\n");
     EXPECT_NE(r.out.find("Battery Voltage: unknown code \xEF\xBF\xBD\n"), std::string::npos)
         << r.out;
+}
+
+/// A log of many read blocks: LF and CR LF lines, lone CRs, spaces, characters beyond ASCII, a
+/// frame whose spaces reach over a block, and no line break at its end.
+std::string log_of_many_blocks() {
+    std::mt19937 rng(7);
+    const std::vector<std::string> pieces = {"T1", "t1", " ", "K",        "c",  "A",    "J", "x",
+                                             "0",  "5",  "Z", "\xc3\xa9", "\r", "\xff", "6", "V"};
+    std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+    std::uniform_int_distribution<int> length(0, 13);
+    std::string log;
+    for (int line = 0; line < 20000; ++line) {
+        std::string text = line % 3 == 0 ? "T1" : "";
+        for (int n = length(rng); n > 0; --n) {
+            text += pieces[pick(rng)];
+        }
+        if (line == 9000) {
+            text = "T1KC" + std::string(70000, ' ') + "AJXA05";
+        }
+        log += text + (line % 5 == 0 ? "\r\n" : "\n");
+    }
+    return log + "T1KCAJXA07";
+}
+
+/// What the decoder gives for the whole of `log` read as one text, as printed.
+std::string whole_decode(const std::string& log) {
+    TLM_Table table;
+    Decode_Beacon(to_crlf_lines(log), table);
+    std::string printed;
+    for (int k = 1; k <= table.FrameCount(); ++k) {
+        printed += to_lf_lines(table.slot(k).Text) + "\n";
+    }
+    return printed;
+}
+
+TEST(DecodeCli, LogReadInBlocksPrintsWhatAWholeDecodeGives) {
+    const std::string log = log_of_many_blocks();
+    const std::string expected = whole_decode(log);
+    ASSERT_GT(std::count(expected.begin(), expected.end(), '\n'), 2000);
+
+    const CliRun from_stream = run_cli({}, log);
+    EXPECT_EQ(from_stream.status, ExitStatus::Ok);
+    EXPECT_TRUE(from_stream.out == expected) << "the printed frames differ from a whole decode";
+
+    const test::TempFolder folder;
+    const std::string path = (folder.path() / "log.txt").string();
+    std::ofstream(path, std::ios::binary) << log;
+    const std::string csv = (folder.path() / "log.csv").string();
+    const CliRun from_file = run_cli({"--csv", csv, path});
+    EXPECT_EQ(from_file.status, ExitStatus::Ok);
+    EXPECT_TRUE(from_file.out == expected) << "the printed frames differ from a whole decode";
+    TLM_Table table;
+    Decode_Beacon(to_crlf_lines(log), table);
+    std::ifstream written(csv, std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(written), {}) ==
+                output::csv_bytes(table, QLocale::system()).toStdString());
+}
+
+TEST(DecodeCli, BinaryDataFarIntoAFileIsRefusedBeforeAnythingIsPrinted) {
+    const test::TempFolder folder;
+    const std::string path = (folder.path() / "log.txt").string();
+    std::string log;
+    while (log.size() < 300000) {
+        log += "T1KCAJXA05\n";
+    }
+    log += std::string("\x01\x02", 2);
+    std::ofstream(path, std::ios::binary) << log;
+    const CliRun r = run_cli({path});
+    EXPECT_EQ(r.status, ExitStatus::InputError);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("Is not a text file"), std::string::npos) << r.err;
 }
 
 TEST(LineBreaks, LfBecomesCrLfAndBack) {
