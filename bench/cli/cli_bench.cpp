@@ -1,6 +1,6 @@
 // orvane-decode run as the user runs it, a child process reading a log file, against the least
 // work that prints the same (decode-floor), in one run: the time for 100,000 and 1,000,000
-// frames, and the peak memory (maximum resident set) for 5,000,000.
+// frames, and the peak memory (maximum resident set, as time(1) tells it) for 5,000,000.
 #include "bench/support/beacon_log.hpp"
 
 #include <benchmark/benchmark.h>
@@ -12,7 +12,6 @@
 #include <map>
 #include <spawn.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -56,7 +55,15 @@ struct Run {
 /// Runs `program` on the log of `frames` frames, standard output into `stdout_path`.
 Run run(Program program, Output output, int frames, const std::string& stdout_path,
         const std::string& csv_path) {
-    std::vector<std::string> args = {program == Program::Cli ? ORVANE_DECODE_PATH
+    // Started through time(1): a child started from this process would count this process's
+    // own memory into its peak, as the exec that starts it is done in this process's memory.
+    const std::string peak_file = work_folder() + "/peak";
+    std::vector<std::string> args = {"/usr/bin/time",
+                                     "-f",
+                                     "%M",
+                                     "-o",
+                                     peak_file,
+                                     program == Program::Cli ? ORVANE_DECODE_PATH
                                                              : DECODE_FLOOR_PATH};
     if (output == Output::Csv) {
         args.insert(args.end(), {"--csv", csv_path});
@@ -82,11 +89,10 @@ Run run(Program program, Output output, int frames, const std::string& stdout_pa
         return result;
     }
     int status = 0;
-    struct rusage usage {};
-    ::wait4(child, &status, 0, &usage);
+    ::waitpid(child, &status, 0);
     result.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.peak_kib = usage.ru_maxrss;
+    std::ifstream(peak_file) >> result.peak_kib;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     posix_spawn_file_actions_destroy(&actions);
     return result;
