@@ -23,6 +23,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 
 namespace orvane::ui {
@@ -162,8 +163,15 @@ void LogbookWindow::build_filter_row(QWidget* parent, QBoxLayout* into) {
     }
     row->addStretch(1);
     into->addLayout(row);
-    connect(from_edit_, &QDateTimeEdit::editingFinished, this, &LogbookWindow::range_edited);
-    connect(to_edit_, &QDateTimeEdit::editingFinished, this, &LogbookWindow::range_edited);
+    range_settle_ = new QTimer(this);
+    range_settle_->setSingleShot(true);
+    range_settle_->setInterval(600);
+    connect(range_settle_, &QTimer::timeout, this, &LogbookWindow::range_edited);
+    for (QDateTimeEdit* edit : {from_edit_, to_edit_}) {
+        connect(edit, &QDateTimeEdit::editingFinished, this, &LogbookWindow::range_edited);
+        // A date picked from the calendar, or the arrows, change it without finishing an edit.
+        connect(edit, &QDateTimeEdit::dateTimeChanged, range_settle_, qOverload<>(&QTimer::start));
+    }
     connect(source_box_, &QComboBox::activated, this, &LogbookWindow::source_chosen);
     connect(whole, &QPushButton::clicked, this, [this] {
         if (const auto span = logbook::time_span(*logbook_)) {

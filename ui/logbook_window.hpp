@@ -20,6 +20,7 @@ class QDateTimeEdit;
 class QLabel;
 class QSplitter;
 class QTableView;
+class QTimer;
 
 namespace orvane::ui {
 
@@ -131,6 +132,7 @@ private:
     QAction* delete_action_ = nullptr;
     QAction* share_action_ = nullptr;
     QAction* reload_action_ = nullptr;
+    QTimer* range_settle_ = nullptr; ///< a range being typed or picked applies once it rests
 };
 
 /// Opens the logbook the settings name and shows its window; when it cannot be opened, says

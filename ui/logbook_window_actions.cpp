@@ -61,6 +61,7 @@ void LogbookWindow::set_time_range(const logbook::TimeRange& range) {
 }
 
 void LogbookWindow::range_edited() {
+    range_settle_->stop();
     qint64 from = from_edit_->dateTime().toMSecsSinceEpoch();
     qint64 to = to_edit_->dateTime().toMSecsSinceEpoch() + 60 * 1000 - 1;
     if (from > to) {

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -230,6 +231,17 @@ private slots:
         QCOMPARE(w.receptions().rowCount(), 2);
         QCOMPARE(cell(w, 0, ReceptionTableModel::LineColumn), QStringLiteral("T1CCAJXA09"));
         QVERIFY(w.summary().contains(QStringLiteral("2 receptions in 1 of 3 passes")));
+    }
+
+    void rangeEditsApplyOnceTheyRest() {
+        LogbookWindow& w = open();
+        QCOMPARE(w.passes().rowCount(), 3);
+        // As a date picked from the calendar: no edit is finished.
+        auto* to = w.findChild<QDateTimeEdit*>(QStringLiteral("To"));
+        to->setDateTime(QDateTime::fromMSecsSinceEpoch(Start + 10 * Minute, Qt::UTC));
+        QCOMPARE(w.passes().rowCount(), 3);
+        QTRY_COMPARE(w.passes().rowCount(), 1);
+        QCOMPARE(w.receptions().rowCount(), 3);
     }
 
     void chartSeriesWithGaps() {
