@@ -17,7 +17,7 @@ constexpr double LevelSeconds = 0.8;
 /// Frames either side that follow spin fading of up to 2 nulls a second, the key-down they
 /// need (in dots) before they are trusted, and how far (in their noise's standard deviations)
 /// they must stray from the steady level before they replace it.
-constexpr double FadingSeconds = 0.15;
+constexpr double FadingSeconds = 0.07;
 constexpr double NearestMarkUnits = 1.5;
 constexpr double FadingSpreads = 2.0;
 /// Ratio of the marks' high to low level against the steady level (90th to 10th percentile)
