@@ -1,5 +1,6 @@
 // The main window's files: opening logs and recordings (menu, drop, Open Recent), saving the
 // beacon text, and asking before text that is not saved would be dropped.
+#include "logbook/recording_start.hpp"
 #include "output/atomic_file.hpp"
 #include "output/write_result.hpp"
 #include "ui/beacon_text.hpp"
@@ -91,19 +92,30 @@ bool Form1::open_file(const QString& path) {
 
 bool Form1::open_file(const QString& path, bool ask_recording_start) {
     if (is_recording_file(path)) {
-        if (hearing_->reading_recording() || !may_drop_text()) {
+        if (hearing_->reading_recording()) {
+            return false;
+        }
+        // The start is asked before the text is given up, so that cancelling that question
+        // keeps the text as it is.
+        std::optional<logbook::RecordingStart> start;
+        if (ask_recording_start) {
+            start = hearing_->ask_start(path);
+            if (!start) {
+                return false;
+            }
+        }
+        if (!may_drop_text()) {
             return false;
         }
         // Still changed here means the changes were discarded: the recording's lines go after
-        // the text as last saved.
-        if (Text2->document()->isModified()) {
+        // the text as last saved. They come from the reader's thread only after this returns.
+        const bool discarded = Text2->document()->isModified();
+        if (!hearing_->open_recording(path, start)) {
+            return false;
+        }
+        if (discarded) {
             replace_text(*Text2, saved_text_);
             Text2->document()->setModified(false);
-        }
-        const bool started = ask_recording_start ? hearing_->open_chosen_recording(path)
-                                                 : hearing_->open_recording(path);
-        if (!started) {
-            return false;
         }
     } else {
         // A file that cannot be read is refused before anything is asked or dropped.

@@ -130,12 +130,11 @@ QWidget* HearingController::cancel_button() const {
     return cancel_button_;
 }
 
-bool HearingController::open_chosen_recording(const QString& path) {
+std::optional<logbook::RecordingStart> HearingController::ask_start(const QString& path) {
     const logbook::RecordingStart found = logbook::start_of_recording_file(path);
-    const std::optional<logbook::RecordingStart> start = ask_recording_start(
-        client_->window(), path, found,
-        found.utc_ms ? std::nullopt : logbook::guessed_start_of_recording_file(path));
-    return start && open_recording(path, start);
+    return ask_recording_start(client_->window(), path, found,
+                               found.utc_ms ? std::nullopt
+                                            : logbook::guessed_start_of_recording_file(path));
 }
 
 bool HearingController::open_recording(const QString& path,

@@ -55,9 +55,9 @@ public:
     /// Every beacon heard goes into `logbook` as it is heard, with its time.
     void set_logbook(LogbookFeed* logbook) { logbook_ = logbook; }
 
-    /// Asks when the recording at `path` began (Recording Start), then reads it as
-    /// `open_recording` does; false when the user cancels or it cannot be read.
-    bool open_chosen_recording(const QString& path);
+    /// Asks when the recording at `path` began (Recording Start), offering what the file tells;
+    /// nothing when the user cancels.
+    std::optional<logbook::RecordingStart> ask_start(const QString& path);
 
     /// Starts decoding the recording at `path` on a worker thread; its beacon lines are heard
     /// as they come, timed from `start` (by default the one the file tells). False when a

@@ -1036,6 +1036,40 @@ private slots:
         QVERIFY(Text2->document()->isModified());
     }
 
+    void cancelling_the_recording_start_keeps_the_changed_text() {
+        QTemporaryDir dir;
+        const QString log = dir.filePath(QStringLiteral("log.txt"));
+        QVERIFY(write_bytes(log, "T1KCAJXA05\n"));
+        QVERIFY(form->open_file(log));
+        QTextCursor end(Text2->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(QStringLiteral("T1ZCBJXB0Z"));
+        const Recording recording = write_recording(dir, 1, 31);
+        FileDialogCatcher dialog(recording.path);
+        // Whatever comes first, the unsaved question gets Discard and the start question
+        // Cancel: the recording is not read, so the typed line must stay.
+        QObject in_this_test;
+        int unsaved_questions = 0;
+        std::function<void()> answer = [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                ++unsaved_questions;
+                box->button(QMessageBox::Discard)->click();
+            } else if (modal != nullptr && qobject_cast<QFileDialog*>(modal) == nullptr) {
+                qobject_cast<QDialog*>(modal)->reject();
+                return;
+            }
+            QTimer::singleShot(10, &in_this_test, answer);
+        };
+        QTimer::singleShot(0, &in_this_test, answer);
+        action("OpenRecording")->trigger();
+        QVERIFY(!form->hearing().reading_recording());
+        QCOMPARE(input_lines(),
+                 (QStringList{QStringLiteral("T1KCAJXA05"), QStringLiteral("T1ZCBJXB0Z")}));
+        QVERIFY(Text2->document()->isModified());
+        QCOMPARE(unsaved_questions, 0); // nothing would be dropped, so nothing is asked
+    }
+
     void open_recent_lists_the_last_eight_files_and_dialogs_start_where_they_were_left() {
         QTemporaryDir dir;
         QStringList logs;
