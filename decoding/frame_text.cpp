@@ -43,6 +43,13 @@ struct LineChars {
     std::array<utf8::Char, FrameLength> chars{};
 
     explicit LineChars(std::string_view line) {
+        if (line.size() == FrameLength) {
+            // Ten bytes for ten characters: ASCII, read without the UTF-8 reader.
+            for (std::size_t i = 0; i < FrameLength; ++i) {
+                chars[i] = {static_cast<unsigned char>(line[i]), i, 1};
+            }
+            return;
+        }
         std::size_t at = 0;
         for (std::size_t i = 0; i < FrameLength && at < line.size(); ++i) {
             chars[i] = utf8::next_char(line, at);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,10 +54,23 @@ std::optional<QString> refusal(int descriptor, const TextLogLimits& limits) {
 } // namespace
 
 bool looks_like_text(std::string_view text) {
-    return std::none_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r';
-    });
+    // Tab, LF, VT, FF and CR are the control characters a text may hold.
+    constexpr std::uint32_t Allowed = 0x3E00U;
+    // Checked a run at a time without a branch per byte: this reads every byte of every log.
+    constexpr std::size_t Run = 4096;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t start = 0; start < text.size(); start += Run) {
+        const std::size_t end = std::min(text.size(), start + Run);
+        unsigned bad = 0;
+        for (std::size_t i = start; i < end; ++i) {
+            const unsigned b = bytes[i];
+            bad |= static_cast<unsigned>(b < 0x20U) & ~(Allowed >> (b & 0x1FU));
+        }
+        if ((bad & 1U) != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 TextLog text_log_from_bytes(std::string bytes) {

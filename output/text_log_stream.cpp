@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <istream>
@@ -137,8 +138,12 @@ bool TextLogStream::start() {
     if (stream_ == nullptr && S_ISREG(info.st_mode)) {
         // The whole file is checked before anything of it is used; it is read again from the
         // system's cache after.
+        if (!looks_like_text(block_)) {
+            return fail(binary_reason());
+        }
         std::string scan(BlockSize, '\0');
-        for (off_t at = static_cast<off_t>(block_.size());;) {
+        off_t at = static_cast<off_t>(block_.size());
+        for (;;) {
             const ssize_t n = ::pread(descriptor_, scan.data(), scan.size(), at);
             if (n < 0 && errno == EINTR) {
                 continue;
@@ -154,9 +159,11 @@ bool TextLogStream::start() {
             }
             at += n;
         }
+        checked_bytes_ = static_cast<std::uint64_t>(at);
     }
     if (std::string_view(block_).starts_with(Utf8ByteOrderMark)) {
         block_.erase(0, Utf8ByteOrderMark.size());
+        read_bytes_ = Utf8ByteOrderMark.size();
     }
     return true;
 }
@@ -170,7 +177,9 @@ std::string_view TextLogStream::next() {
         done_ = true;
         return {};
     }
-    if (!looks_like_text(block_)) {
+    // What the check of a whole plain file has seen is not checked again, only what it grew by.
+    read_bytes_ += block_.size();
+    if (read_bytes_ > checked_bytes_ && !looks_like_text(block_)) {
         return fail(binary_reason()), std::string_view();
     }
     return block_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -44,6 +45,8 @@ private:
     bool whole_ = false; ///< the log was read and converted whole; `block_` holds it
     bool done_ = false;
     std::string block_;
+    std::uint64_t read_bytes_ = 0;    ///< handed out so far, a byte order mark included
+    std::uint64_t checked_bytes_ = 0; ///< checked for binary data before the first block
     QString error_;
 };
 
