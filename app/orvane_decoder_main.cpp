@@ -49,7 +49,6 @@ bool asks_for_text_only(int argc, char** argv) {
 /// Starts sharing the logbook with the telemetry database when conf.ini asks for it; bad
 /// settings are shown over `window` and nothing is sent.
 void start_sharing(orvane::ui::ShareSwitch& share, QWidget& window) {
-    using orvane::sharing::ShareService;
     const QStringList problems = share.set_on(true);
     if (!problems.isEmpty()) {
         auto* box = new QMessageBox(
