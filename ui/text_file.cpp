@@ -7,10 +7,6 @@
 
 namespace orvane::ui {
 
-bool looks_like_text(QStringView text) {
-    return output::looks_like_text(text.toUtf8().toStdString());
-}
-
 TextFile read_text_file(const QString& path) {
     const output::TextLog log =
         output::read_text_log(path, {.max_bytes = MaxTextFileBytes, .regular_files_only = true});

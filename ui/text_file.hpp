@@ -18,12 +18,8 @@ inline constexpr qint64 MaxTextFileBytes = 64LL * 1024 * 1024;
 
 /// Reads the saved file `path` as text with the log reader's rules (`output::read_text_log`);
 /// devices, pipes and sockets are refused, so that nothing blocks or runs without end, and so
-/// is a file that is not text (see `looks_like_text`).
+/// is a file that is not text (see `output::looks_like_text`).
 TextFile read_text_file(const QString& path);
-
-/// False when `text` holds control characters other than tab, line and page breaks: the
-/// bytes of a recording or a picture, not a log (`output::looks_like_text`).
-bool looks_like_text(QStringView text);
 
 /// The local file dropped with `mime`, or an empty string when it carries none.
 QString dropped_file(const QMimeData& mime);

@@ -1,6 +1,7 @@
 // The window's logic without a window: input text, frame browser, chart model, layout rules,
 // start-up check and file reading.
 #include "decoding/beacon_decoder.hpp"
+#include "output/text_log_reader.hpp"
 #include "tests/case_name.hpp"
 #include "ui/beacon_text.hpp"
 #include "ui/chart_model.hpp"
@@ -581,8 +582,8 @@ TEST_F(TextFileTest, ARecordingOrAPictureIsRefusedAsNotText) {
         EXPECT_TRUE(file.error.contains(QStringLiteral("not a text file"))) << name;
         EXPECT_TRUE(file.text.isEmpty()) << name;
     }
-    EXPECT_TRUE(looks_like_text(u"T1KCAJXA05\tnote\r\n\f\u00e9"));
-    EXPECT_FALSE(looks_like_text(u"T1KCAJXA05\x1b[0m"));
+    EXPECT_TRUE(output::looks_like_text("T1KCAJXA05\tnote\r\n\f\xC3\xA9"));
+    EXPECT_FALSE(output::looks_like_text("T1KCAJXA05\x1b[0m"));
 }
 
 TEST_F(TextFileTest, SaysWhyAFileCannotBeRead) {
