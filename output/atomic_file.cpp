@@ -20,10 +20,6 @@ QString system_reason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-QString native_absolute(const QString& path) {
-    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-}
-
 QByteArray encoded(const QString& path) {
     return QFile::encodeName(path);
 }
@@ -109,13 +105,6 @@ private:
     int error_ = 0;
 };
 
-WriteResult failure(const QString& path, QString reason) {
-    WriteResult result;
-    result.path = native_absolute(path);
-    result.reason = std::move(reason);
-    return result;
-}
-
 /// Claims `target` for the finished `temp` without replacing anything; false with errno set.
 bool link_without_replacing(const QByteArray& temp, const QByteArray& target) {
     if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
@@ -130,6 +119,19 @@ bool link_without_replacing(const QByteArray& temp, const QByteArray& target) {
 }
 
 } // namespace
+
+WriteResult write_failure(const QString& path, QString reason) {
+    WriteResult result;
+    result.path = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    result.reason = std::move(reason);
+    return result;
+}
+
+WriteResult write_success(const QString& path) {
+    WriteResult result = write_failure(path, QString());
+    result.ok = true;
+    return result;
+}
 
 bool write_all_bytes(int descriptor, const QByteArray& bytes) {
     qsizetype written = 0;
@@ -160,15 +162,15 @@ WriteResult write_file_atomically(const QString& path, const QByteArray& bytes) 
     struct stat existing {};
     const bool exists = ::lstat(target.constData(), &existing) == 0;
     if (!exists && errno != ENOENT) {
-        return failure(path, write_failure_reason(errno, path));
+        return write_failure(path, write_failure_reason(errno, path));
     }
     if (exists) {
         if (const auto refusal = not_plain_file(existing)) {
-            return failure(path, *refusal);
+            return write_failure(path, *refusal);
         }
         // A file its owner made read-only stays as it is, though the folder would let it go.
         if (::access(target.constData(), W_OK) != 0) {
-            return failure(
+            return write_failure(
                 path,
                 errno == EROFS
                     ? write_failure_reason(errno, path)
@@ -178,26 +180,23 @@ WriteResult write_file_atomically(const QString& path, const QByteArray& bytes) 
     const QFileInfo info(path);
     TempFile temp(info.absolutePath(), info.fileName());
     if (temp.error() != 0) {
-        return failure(path, write_failure_reason(temp.error(), path));
+        return write_failure(path, write_failure_reason(temp.error(), path));
     }
     if (!temp.write_all(bytes, exists ? &existing : nullptr)) {
-        return failure(path, write_failure_reason(temp.error(), path));
+        return write_failure(path, write_failure_reason(temp.error(), path));
     }
     // Checked again just before: rename replaces a link put there meanwhile, never its target.
     struct stat now {};
     if (::lstat(target.constData(), &now) == 0) {
         if (const auto refusal = not_plain_file(now)) {
-            return failure(path, *refusal);
+            return write_failure(path, *refusal);
         }
     }
     if (::rename(temp.path().constData(), target.constData()) != 0) {
-        return failure(path, write_failure_reason(errno, path));
+        return write_failure(path, write_failure_reason(errno, path));
     }
     temp.release();
-    WriteResult result;
-    result.ok = true;
-    result.path = native_absolute(path);
-    return result;
+    return write_success(path);
 }
 
 WriteResult write_new_file_atomically(const std::function<QString(int)>& candidate, int count,
@@ -206,26 +205,23 @@ WriteResult write_new_file_atomically(const std::function<QString(int)>& candida
     const QFileInfo info(first);
     TempFile temp(info.absolutePath(), info.fileName());
     if (temp.error() != 0) {
-        return failure(first, write_failure_reason(temp.error(), first));
+        return write_failure(first, write_failure_reason(temp.error(), first));
     }
     if (!temp.write_all(bytes, nullptr)) {
-        return failure(first, write_failure_reason(temp.error(), first));
+        return write_failure(first, write_failure_reason(temp.error(), first));
     }
     for (int n = 1; n <= count; ++n) {
         const QString name = candidate(n);
         if (link_without_replacing(temp.path(), encoded(name))) {
             ::unlink(temp.path().constData()); // left by the link fallback only
             temp.release();
-            WriteResult result;
-            result.ok = true;
-            result.path = native_absolute(name);
-            return result;
+            return write_success(name);
         }
         if (errno != EEXIST) {
-            return failure(name, write_failure_reason(errno, name));
+            return write_failure(name, write_failure_reason(errno, name));
         }
     }
-    return failure(first, QStringLiteral("Every file name for this day is taken"));
+    return write_failure(first, QStringLiteral("Every file name for this day is taken"));
 }
 
 } // namespace orvane::output

@@ -23,6 +23,12 @@ WriteResult write_new_file_atomically(const std::function<QString(int)>& candida
 /// Writes all of `bytes` to an open descriptor, again after a short write; false with errno set.
 bool write_all_bytes(int descriptor, const QByteArray& bytes);
 
+/// The outcome of a write that failed at `path` for `reason`, with the file's full native path.
+WriteResult write_failure(const QString& path, QString reason);
+
+/// The outcome of a write that put the whole file at `path`, with its full native path.
+WriteResult write_success(const QString& path);
+
 /// Why nothing can be written at `path` when the system said `error`: the system's words,
 /// and for a read-only file system or folder, which one.
 QString write_failure_reason(int error, const QString& path);

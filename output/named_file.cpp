@@ -2,7 +2,6 @@
 
 #include "output/atomic_file.hpp"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <array>
@@ -18,18 +17,6 @@
 namespace orvane::output {
 
 namespace {
-
-WriteResult result_for(const QString& path) {
-    WriteResult result;
-    result.path = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    return result;
-}
-
-WriteResult failure(const QString& path, QString reason) {
-    WriteResult result = result_for(path);
-    result.reason = std::move(reason);
-    return result;
-}
 
 FileIdentity identity(const struct stat& info) {
     return {info.st_dev, info.st_ino, S_ISREG(info.st_mode)};
@@ -48,11 +35,9 @@ struct Descriptor {
 /// Writes `bytes` into a device or pipe already open on `descriptor`.
 WriteResult write_in_place(const QString& path, int descriptor, const QByteArray& bytes) {
     if (!write_all_bytes(descriptor, bytes)) {
-        return failure(path, write_failure_reason(errno, path));
+        return write_failure(path, write_failure_reason(errno, path));
     }
-    WriteResult result = result_for(path);
-    result.ok = true;
-    return result;
+    return write_success(path);
 }
 
 /// Links followed one after the other before a chain counts as a loop, as the system counts.
@@ -93,29 +78,30 @@ bool links_may_be_followed(QByteArray name) {
 WriteResult write_through_link(const QString& path, const QByteArray& bytes) {
     const QByteArray name = QFile::encodeName(path);
     if (!links_may_be_followed(name)) {
-        return failure(path, QStringLiteral("It is a symbolic link another user left in a folder "
+        return write_failure(path,
+                             QStringLiteral("It is a symbolic link another user left in a folder "
                                             "open to everybody; such a link is not followed."));
     }
     struct stat target {};
     if (::stat(name.constData(), &target) != 0) {
-        return failure(path, errno == ENOENT
-                                 ? QStringLiteral("It is a symbolic link to a file that does not "
-                                                  "exist; a link is followed only to a file.")
-                                 : write_failure_reason(errno, path));
+        return write_failure(
+            path, errno == ENOENT ? QStringLiteral("It is a symbolic link to a file that does not "
+                                                   "exist; a link is followed only to a file.")
+                                  : write_failure_reason(errno, path));
     }
     if (S_ISDIR(target.st_mode)) {
-        return failure(path, QStringLiteral("It is a link to a folder."));
+        return write_failure(path, QStringLiteral("It is a link to a folder."));
     }
     // Opening for writing, without creating or emptying, lets the system decide whether this
     // user may follow the link and write its file; a pipe is opened as tee would, waiting.
     const int nonblocking = S_ISFIFO(target.st_mode) ? 0 : O_NONBLOCK;
     Descriptor file{::open(name.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | nonblocking)};
     if (file.value < 0) {
-        return failure(path, write_failure_reason(errno, path));
+        return write_failure(path, write_failure_reason(errno, path));
     }
     struct stat opened {};
     if (::fstat(file.value, &opened) != 0) {
-        return failure(path, write_failure_reason(errno, path));
+        return write_failure(path, write_failure_reason(errno, path));
     }
     if (!S_ISREG(opened.st_mode)) {
         ::fcntl(file.value, F_SETFL, ::fcntl(file.value, F_GETFL) & ~O_NONBLOCK);
@@ -124,15 +110,15 @@ WriteResult write_through_link(const QString& path, const QByteArray& bytes) {
     const std::unique_ptr<char, decltype(&std::free)> resolved(
         ::realpath(name.constData(), nullptr), &std::free);
     if (!resolved) {
-        return failure(path, write_failure_reason(errno, path));
+        return write_failure(path, write_failure_reason(errno, path));
     }
     const QString real = QFile::decodeName(resolved.get());
     if (identity_of(real) != identity(opened)) {
-        return failure(path, QStringLiteral("The link changed while it was followed."));
+        return write_failure(path, QStringLiteral("The link changed while it was followed."));
     }
+    // Told by the name the user gave, not by the file the link leads to.
     WriteResult result = write_file_atomically(real, bytes);
-    result.path = result_for(path).path;
-    return result;
+    return result.ok ? write_success(path) : write_failure(path, std::move(result.reason));
 }
 
 } // namespace
@@ -167,7 +153,7 @@ WriteResult write_named_file(const QString& path, const QByteArray& bytes) {
     }
     Descriptor device{::open(name.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC)};
     if (device.value < 0) {
-        return failure(path, write_failure_reason(errno, path));
+        return write_failure(path, write_failure_reason(errno, path));
     }
     return write_in_place(path, device.value, bytes);
 }

@@ -3,9 +3,6 @@
 #include "output/atomic_file.hpp"
 #include "output/palette_png.hpp"
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace orvane::output {
 
 namespace {
@@ -33,11 +30,8 @@ CaptureResult save_capture(const QImage& client_area, const QString& ImagePath,
     }
     const QByteArray png = palette_png(client_area);
     if (png.isEmpty()) {
-        CaptureResult result;
-        result.path = QDir::toNativeSeparators(
-            QFileInfo(capture_path(ImagePath, ScreenshotName, 1)).absoluteFilePath());
-        result.reason = QStringLiteral("The window gave no picture to save");
-        return result;
+        return write_failure(capture_path(ImagePath, ScreenshotName, 1),
+                             QStringLiteral("The window gave no picture to save"));
     }
     return write_new_file_atomically(
         [&](int n) { return capture_path(ImagePath, ScreenshotName, n); }, MaxCapturesPerName, png);
