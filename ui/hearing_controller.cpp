@@ -36,6 +36,8 @@ namespace {
 constexpr int ListenStatusMs = 500;
 /// Spectra kept for the waterfall while it has not taken them: a little over a minute.
 constexpr std::size_t SpectraKept = 2048;
+/// Beacons of the stream kept to label a waterfall opened later; a minute holds far fewer.
+constexpr std::size_t BeaconsKeptForLabels = 64;
 
 /// True when the user's cursor ends the last line and that line is not yet a whole beacon.
 bool typing_at_end(const QPlainTextEdit& box) {
@@ -79,8 +81,13 @@ HearingController::HearingController(QWidget* client, QPlainTextEdit* beacon_tex
     connect(reader_.get(), &listening::RecordingReader::beacon_heard, this,
             &HearingController::beacon_heard);
     // Kept for the waterfall's labels, also when it is opened after they were heard.
-    connect(this, &HearingController::beacon_heard, this,
-            [this](const morse::HeardBeacon& beacon) { stream_beacons_.push_back(beacon); });
+    connect(this, &HearingController::beacon_heard, this, [this](const morse::HeardBeacon& beacon) {
+        // More than the waterfall's minute can hold are of no use to it.
+        if (stream_beacons_.size() >= BeaconsKeptForLabels) {
+            stream_beacons_.erase(stream_beacons_.begin());
+        }
+        stream_beacons_.push_back(beacon);
+    });
     connect(reader_.get(), &listening::RecordingReader::finished, this,
             &HearingController::recording_finished);
     listen_timer_ = new QTimer(this);
