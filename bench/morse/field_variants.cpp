@@ -85,6 +85,20 @@ const std::array<FieldVariant, 26> Variants{{
 
 } // namespace
 
+std::string_view kind_name(VariantKind kind) {
+    switch (kind) {
+    case VariantKind::Tone:
+        return "tone";
+    case VariantKind::Keying:
+        return "keying";
+    case VariantKind::Fading:
+        return "fading";
+    case VariantKind::Traffic:
+        return "traffic";
+    }
+    return "";
+}
+
 std::span<const FieldVariant> field_variants() {
     return Variants;
 }

@@ -23,6 +23,9 @@ struct FieldVariant {
     void (*apply)(orvane::cwgen::Recipe& recipe);
 };
 
+/// The kind's name on command lines: tone, keying, fading or traffic.
+std::string_view kind_name(VariantKind kind);
+
 /// Every variant: base, drift and fade first, then the field variants.
 std::span<const FieldVariant> field_variants();
 

@@ -137,9 +137,8 @@ int render(const Arguments& arguments) {
 
 int list_variants() {
     for (const orvane::morsebench::FieldVariant& variant : orvane::morsebench::field_variants()) {
-        static constexpr const char* Kinds[] = {"tone", "keying", "fading", "traffic"};
         std::printf("%-12s %-8s %s\n", std::string(variant.name).c_str(),
-                    Kinds[static_cast<int>(variant.kind)],
+                    std::string(orvane::morsebench::kind_name(variant.kind)).c_str(),
                     std::string(variant.description).c_str());
     }
     return 0;

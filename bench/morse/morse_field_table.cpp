@@ -29,16 +29,19 @@ using orvane::morsebench::CellResult;
 using orvane::morsebench::CellSpec;
 
 constexpr std::string_view Usage =
-    "usage: morse_field_table [--quick] [--beacons N] [--variants A,B,..] [--snr 9,6,..]\n"
+    "usage: morse_field_table [--quick] [--beacons N] [--variants A,B,..] [--kinds K,..]\n"
+    "                         [--snr 9,6,..]\n"
     "                         [--wpm 12,20,30] [--traffic-minutes M] [--min-confidence P]\n"
     "                         [--ideal-db E] [--seed S] [--jobs J] [--csv FILE]\n"
     "  --quick: 8 beacons a cell and 20 minutes of traffic (default: 48 and 120)\n"
+    "  --kinds: tone, keying, fading, traffic (default: all)\n"
     "  --ideal-db: mark energy over noise density the ideal receiver needs (default 6)\n";
 
 struct Options {
     int beacons = 48;
     double traffic_minutes = 120.0;
     std::vector<std::string> variants;
+    std::vector<std::string> kinds;
     std::vector<double> snrs{9, 6, 3, 0, -3, -6, -9, -12};
     std::vector<double> wpms;
     double min_confidence = orvane::morse::UncertainBelow;
@@ -83,6 +86,8 @@ Options parse(int argc, char** argv) {
             options.beacons = std::stoi(value);
         } else if (arg == "--variants") {
             options.variants = split(value);
+        } else if (arg == "--kinds") {
+            options.kinds = split(value);
         } else if (arg == "--snr") {
             options.snrs = numbers(value);
         } else if (arg == "--wpm") {
@@ -155,8 +160,12 @@ int run(const Options& options) {
     std::vector<orvane::morsebench::Row> rows;
     for (std::size_t v = 0; v < orvane::morsebench::field_variants().size(); ++v) {
         const orvane::morsebench::FieldVariant& variant = orvane::morsebench::field_variants()[v];
-        if (!options.variants.empty() && std::find(options.variants.begin(), options.variants.end(),
-                                                   variant.name) == options.variants.end()) {
+        const std::string kind(orvane::morsebench::kind_name(variant.kind));
+        if ((!options.variants.empty() &&
+             std::find(options.variants.begin(), options.variants.end(), variant.name) ==
+                 options.variants.end()) ||
+            (!options.kinds.empty() &&
+             std::find(options.kinds.begin(), options.kinds.end(), kind) == options.kinds.end())) {
             continue;
         }
         for (const double wpm : speeds_of(variant, options)) {
