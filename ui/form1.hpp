@@ -27,6 +27,7 @@ class Form2;
 class HearingController;
 class LogbookFeed;
 class WindowMemory;
+enum class DialogKind;
 class TelemetryChart;
 
 /// The main window: beacon input, frame browser, quantity selector, chart and status line.
@@ -113,6 +114,7 @@ private:
     bool open_file(const QString& path, bool ask_recording_start);
     std::optional<QString> read_log(const QString& path);
     void show_log(const QString& path, const QString& text);
+    QString dialog_folder(DialogKind kind) const;
     void choose_text_file();
     void choose_recording();
     bool save();

@@ -2,6 +2,7 @@
 // beacon text, and asking before text that is not saved would be dropped.
 #include "logbook/recording_start.hpp"
 #include "output/atomic_file.hpp"
+#include "output/output_paths.hpp"
 #include "output/write_result.hpp"
 #include "ui/beacon_text.hpp"
 #include "ui/form1.hpp"
@@ -146,10 +147,9 @@ bool Form1::save() {
 }
 
 bool Form1::save_as() {
-    const QString suggested =
-        log_path_.isEmpty()
-            ? QDir(memory_->folder(DialogKind::Log, program_folder_)).filePath(DefaultLogName)
-            : log_path_;
+    const QString suggested = log_path_.isEmpty()
+                                  ? QDir(dialog_folder(DialogKind::Log)).filePath(DefaultLogName)
+                                  : log_path_;
     const QString path =
         QFileDialog::getSaveFileName(this, QStringLiteral("Save beacon log"), suggested, LogFilter);
     if (path.isEmpty()) {
@@ -189,10 +189,16 @@ void Form1::closeEvent(QCloseEvent* event) {
     }
 }
 
+QString Form1::dialog_folder(DialogKind kind) const {
+    // Before any folder is remembered, where the CSV goes: the program's folder only when it
+    // can be written (never /usr/bin of an installed program), else Documents.
+    return memory_->folder(kind, output::writable_output_folder(program_folder_));
+}
+
 void Form1::choose_text_file() {
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Open beacon log"), memory_->folder(DialogKind::Log, program_folder_),
-        LogOrRecordingFilter);
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Open beacon log"),
+                                     dialog_folder(DialogKind::Log), LogOrRecordingFilter);
     if (!path.isEmpty()) {
         memory_->remember_folder(DialogKind::Log, path);
         open_file(path);
@@ -200,9 +206,9 @@ void Form1::choose_text_file() {
 }
 
 void Form1::choose_recording() {
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Open recording"),
-        memory_->folder(DialogKind::Recording, program_folder_), RecordingFilter);
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Open recording"),
+                                     dialog_folder(DialogKind::Recording), RecordingFilter);
     if (!path.isEmpty()) {
         memory_->remember_folder(DialogKind::Recording, path);
         open_file(path, true);

@@ -34,6 +34,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -41,6 +42,7 @@
 #include <QToolTip>
 #include <QUrl>
 #include <QValueAxis>
+#include <array>
 #include <functional>
 
 using orvane::Quantity;
@@ -887,6 +889,25 @@ private slots:
         QCOMPARE(discard.boxes, 1);
         QCOMPARE(Label2->text(), QStringLiteral("1/8"));
         QCOMPARE(Label3->text(), QString());
+    }
+
+    void file_dialogs_start_in_documents_when_the_program_folder_is_not_writable() {
+        // /proc takes no new file even from root: as /usr/bin of an installed program for a user.
+        form.reset();
+        Form1 installed(QStringLiteral("/proc"));
+        const QString documents =
+            QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                .absolutePath();
+        const std::array<QString, 3> actions = {
+            QStringLiteral("Open"), QStringLiteral("OpenRecording"), QStringLiteral("SaveAs")};
+        for (const QString& name : actions) {
+            auto* item = installed.findChild<QAction*>(name);
+            QVERIFY2(item != nullptr, qPrintable(name));
+            FileDialogCatcher dialog;
+            item->trigger();
+            QCOMPARE(dialog.dialogs, 1);
+            QVERIFY2(dialog.started_in == documents, qPrintable(name + ": " + dialog.started_in));
+        }
     }
 
     void save_writes_the_text_as_a_utf8_log_and_the_title_stays() {
