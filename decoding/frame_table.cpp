@@ -62,6 +62,39 @@ bool TLM_Table::store_wide(Key& key, std::string_view line) {
     return true;
 }
 
+bool TLM_Table::replace_frames(int first, int removed, std::span<const std::string> lines) {
+    const auto begin = static_cast<std::ptrdiff_t>(first) + 1;
+    const auto added = static_cast<std::ptrdiff_t>(lines.size());
+    if (added == removed) {
+        bool changed = false;
+        const int count = frame_count_;
+        frame_count_ = first;
+        for (const std::string& line : lines) {
+            changed = append(line) || changed;
+        }
+        frame_count_ = count;
+        return changed;
+    }
+    for (std::ptrdiff_t i = begin; i < begin + removed; ++i) {
+        release(slots_[static_cast<std::size_t>(i)]);
+        slots_[static_cast<std::size_t>(i)] = Key{};
+    }
+    // The keys are small and lie in one block: moving those after the edit is one memmove.
+    if (added > removed) {
+        slots_.insert(slots_.begin() + begin + removed, static_cast<std::size_t>(added - removed),
+                      Key{});
+    } else {
+        slots_.erase(slots_.begin() + begin + added, slots_.begin() + begin + removed);
+    }
+    const int count = frame_count_ + static_cast<int>(added - removed);
+    frame_count_ = first;
+    for (const std::string& line : lines) {
+        append(line);
+    }
+    frame_count_ = count;
+    return true;
+}
+
 void TLM_Table::release(const Key& key) {
     if (is_wide(key)) {
         free_wide_.push_back(wide_index(key));

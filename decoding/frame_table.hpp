@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,11 @@ public:
         }
         return store_wide(key, line);
     }
+
+    /// Replaces frames `first` + 1 to `first` + `removed` (frames `first` is 0-based) with the
+    /// frames of the normalised beacon `lines`, the frames after them moving up or down; false
+    /// when that changes no frame.
+    bool replace_frames(int first, int removed, std::span<const std::string> lines);
 
 private:
     static constexpr std::size_t KeySize = 10;

@@ -1,11 +1,9 @@
 #include "ui/form1.hpp"
 
-#include "decoding/beacon_decoder.hpp"
 #include "output/csv_writer.hpp"
 #include "output/output_paths.hpp"
 #include "output/window_capture.hpp"
 #include "output/write_result.hpp"
-#include "ui/beacon_text.hpp"
 #include "ui/chart_model.hpp"
 #include "ui/form1_layout.hpp"
 #include "ui/form2.hpp"
@@ -76,8 +74,6 @@ Quantity Form1::selected_quantity() const {
 }
 
 void Form1::Text2_Change() {
-    DecodeOutcome outcome = Decode_Beacon(beacon_text_utf8(Text2->document()->toRawText()), table_);
-    frame_lines_ = std::move(outcome.frame_lines);
     const BrowserView view = browse(table_.FrameCount(), HScroll1->value());
     HScroll1->setEnabled(view.enabled);
     // The value follows the new range, and its change shows the frame as usual.
@@ -89,13 +85,14 @@ void Form1::Text2_Change() {
         show_frame_at_text_cursor();
     }
     Show_Frame();
-    if (outcome.frames_changed) {
+    if (decode_.take_frames_changed()) {
         Draw_Chart(selected_quantity());
     }
 }
 
-void Form1::Text2_Edited(int /*position*/, int /*removed*/, int added) {
+void Form1::Text2_Edited(int position, int removed, int added) {
     last_edit_added_ = added;
+    decode_.changed(*Text2->document(), position, removed, added);
 }
 
 void Form1::Text2_CursorMoved() {
@@ -106,7 +103,8 @@ void Form1::Text2_CursorMoved() {
 }
 
 void Form1::show_frame_at_text_cursor() {
-    if (const auto frame = frame_on_line(frame_lines_, Text2->textCursor().blockNumber())) {
+    if (const auto frame =
+            frame_on_line(decode_.frame_lines(), Text2->textCursor().blockNumber())) {
         HScroll1->setValue(*frame);
     }
 }
@@ -135,8 +133,9 @@ void Form1::Show_Frame() {
         frame = to_qstring(table_.slot(view.value).Text);
         // When it was heard goes on a line of its own, under the frame's own lines.
         const auto line = static_cast<std::size_t>(view.value - 1);
-        if (line < frame_lines_.size()) {
-            const QTextBlock block = Text2->document()->findBlockByNumber(frame_lines_[line]);
+        if (line < decode_.frame_lines().size()) {
+            const QTextBlock block =
+                Text2->document()->findBlockByNumber(decode_.frame_lines()[line]);
             const LineOrigin* origin = line_origin(block);
             const QString heard = origin != nullptr ? heard_time_line(*origin) : QString();
             if (!heard.isEmpty()) {

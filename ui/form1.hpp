@@ -3,6 +3,7 @@
 #include "decoding/frame_table.hpp"
 #include "decoding/quantity.hpp"
 #include "morse/heard_beacon.hpp"
+#include "ui/incremental_decode.hpp"
 #include "ui/line_origin.hpp"
 
 #include <QCoreApplication>
@@ -138,9 +139,9 @@ private:
     QString ScreenshotName;
     QString status_;
     QString shown_frame_;
-    std::vector<int> frame_lines_; ///< the input line of each frame of the last decode
-    int last_edit_added_ = 0;      ///< characters the last edit of the input inserted
-    int seen_revision_ = 0;        ///< the input's revision the browser last followed
+    IncrementalDecode decode_{table_}; ///< keeps `table_` the decode of the input
+    int last_edit_added_ = 0;          ///< characters the last edit of the input inserted
+    int seen_revision_ = 0;            ///< the input's revision the browser last followed
     QPointer<Form2> form2_;
     std::unique_ptr<HearingController> hearing_;
     LogbookFeed* logbook_feed_ = nullptr;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "decoding/edit_decoder.hpp"
+#include "decoding/frame_table.hpp"
+
+#include <vector>
+
+class QTextDocument;
+
+namespace orvane::ui {
+
+/// Keeps a frame table the decode of a text document as it is edited: each change decodes only
+/// the lines it touched (a large paste, or a change it cannot place, the whole text).
+class IncrementalDecode {
+public:
+    /// Follows an empty document into `table`.
+    explicit IncrementalDecode(TLM_Table& table) : table_(table) {}
+
+    /// `document` changed at `position`: `removed` characters went and `added` came, as
+    /// `QTextDocument::contentsChange` tells.
+    void changed(const QTextDocument& document, int position, int removed, int added);
+
+    /// Decodes the whole of `document` again.
+    void decode_all(const QTextDocument& document);
+
+    /// True when a frame changed since the last call.
+    bool take_frames_changed();
+
+    /// The line (block number) of each frame, in frame order.
+    const std::vector<int>& frame_lines() const { return decoder_.frame_lines(); }
+
+private:
+    TLM_Table& table_;
+    EditDecoder decoder_;
+    int block_count_ = 1;
+    bool frames_changed_ = false;
+};
+
+} // namespace orvane::ui
