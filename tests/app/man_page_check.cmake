@@ -1,0 +1,21 @@
+# Checks the man page's layout where groff stays silent: a paragraph right after an indented
+# example (.RE) runs on without the empty line between examples, so each .RE that a text line
+# follows is named. Run with -DMAN_PAGE=FILE.
+file(STRINGS "${MAN_PAGE}" lines)
+set(after_example FALSE)
+set(number 0)
+set(faults "")
+foreach(line IN LISTS lines)
+  math(EXPR number "${number} + 1")
+  if(after_example AND NOT line MATCHES "^\\.")
+    string(APPEND faults "\n  line ${number}: \"${line}\" follows an example without .PP")
+  endif()
+  if(line STREQUAL ".RE")
+    set(after_example TRUE)
+  else()
+    set(after_example FALSE)
+  endif()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "${MAN_PAGE}:${faults}")
+endif()
