@@ -12,13 +12,19 @@ namespace {
 constexpr std::size_t MinimumPerLength = 4;
 /// Runs shorter than this share of a dot are noise spikes, not keying.
 constexpr double ShortestRun = 0.3;
-/// Key-up longer than this many dots is silence between transmissions.
-constexpr double LongestGap = 12.0;
+/// Key-up longer than this many dots is silence between transmissions (a Farnsworth word gap
+/// at 25 WPM keyed for 15 is about 19).
+constexpr double LongestGap = 25.0;
 /// Rounds of classifying runs by the lengths found so far; two settle weighted keying.
 constexpr int Rounds = 2;
 /// Dah lengths, in dits, of anything keyed as Morse; other ratios are noise split into runs.
 constexpr double ShortestDah = 1.8;
 constexpr double LongestDah = 6.0;
+/// Key-ups up to this many dahs are element or character gaps: Farnsworth spacing stretches
+/// the character gap to twice a dah and more, word gaps lie beyond.
+constexpr double ShortGapDahs = 4.0;
+/// Ratio of word gap to character gap above which the two are told apart (textbook 7:3).
+constexpr double WordGapApart = 1.8;
 /// Median absolute deviation to standard deviation for a normal spread.
 constexpr double MadToSigma = 1.4826;
 /// Departures from textbook lengths, in dots, that are worth a search of their own; smaller
@@ -92,10 +98,10 @@ std::optional<SenderTiming> estimate_sender_timing(std::span<const KeyRun> runs)
     if (dah < ShortestDah * dit || dah > LongestDah * dit) {
         return std::nullopt;
     }
-    // Key-ups shorter than two dahs are element or character gaps, split likewise.
+    // Key-ups shorter than a few dahs are element or character gaps, split likewise.
     std::vector<double> short_gaps;
     for (const KeyRun& run : runs) {
-        if (!run.key_down && run.frames >= ShortestRun * dit && run.frames < 2.0 * dah) {
+        if (!run.key_down && run.frames >= ShortestRun * dit && run.frames < ShortGapDahs * dah) {
             short_gaps.push_back(run.frames);
         }
     }
@@ -112,6 +118,19 @@ std::optional<SenderTiming> estimate_sender_timing(std::span<const KeyRun> runs)
     double element_gap = median(element_gaps);
     double character_gap = median(character_gaps);
     double word_gap = WordGapUnits / CharacterGapUnits * character_gap;
+    // The longer key-ups may hold word gaps too: split off where they stand well apart.
+    if (character_gaps.size() >= 2 * MinimumPerLength) {
+        const double word_split = split_in_two(character_gaps);
+        std::vector<double> shorter, longer;
+        for (const double gap : character_gaps) {
+            (gap < word_split ? shorter : longer).push_back(gap);
+        }
+        if (shorter.size() >= MinimumPerLength &&
+            median(longer) >= WordGapApart * median(shorter)) {
+            character_gap = median(shorter);
+            word_gap = median(longer);
+        }
+    }
     for (int round = 0; round < Rounds; ++round) {
         dits.clear();
         dahs.clear();
@@ -144,7 +163,10 @@ std::optional<SenderTiming> estimate_sender_timing(std::span<const KeyRun> runs)
         element_gap = median(element_gaps);
         character_gap = median(character_gaps);
         const double unit_now = 0.5 * (dit + element_gap);
-        word_gap = word_gaps.empty() ? WordGapUnits * unit_now : median(word_gaps);
+        // Without word gaps in the stretch, one in proportion to the character gap.
+        word_gap = word_gaps.empty() ? std::max(WordGapUnits * unit_now,
+                                                WordGapUnits / CharacterGapUnits * character_gap)
+                                     : median(word_gaps);
     }
     std::vector<double> deviations;
     const auto add = [&](const std::vector<double>& values, double centre) {

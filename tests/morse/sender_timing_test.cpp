@@ -23,6 +23,15 @@ orvane::cwgen::Keying fist(double dah, double weighting, double word_gap, double
     return keying;
 }
 
+/// Farnsworth spacing: characters keyed at full speed, the gaps between them stretched as for
+/// a slower one (25 WPM characters at 15 WPM).
+orvane::cwgen::Keying farnsworth() {
+    orvane::cwgen::Keying keying;
+    keying.character_gap_units = 8.3;
+    keying.word_gap_units = 19.3;
+    return keying;
+}
+
 class SendersOwnTiming : public testing::TestWithParam<FistCase> {};
 
 // A real keyer is rarely textbook: every line must still be read, at the sender's true speed.
@@ -49,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Fists, SendersOwnTiming,
                                          FistCase{"Weighting70", fist(3.0, 70, 7, 0)},
                                          FistCase{"ShortWordGap5", fist(3.0, 50, 5, 0)},
                                          FistCase{"LongWordGap10", fist(3.0, 50, 10, 0)},
-                                         FistCase{"Jitter10Percent", fist(3.0, 50, 7, 0.10)}),
+                                         FistCase{"Jitter10Percent", fist(3.0, 50, 7, 0.10)},
+                                         FistCase{"Farnsworth", farnsworth()}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 std::vector<orvane::morse::KeyRun> runs_of(const std::vector<double>& lengths) {
