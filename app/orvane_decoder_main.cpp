@@ -1,4 +1,5 @@
 #include "output/output_paths.hpp"
+#include "output/settings_reader.hpp"
 #include "sharing/background_sharing.hpp"
 #include "ui/display_check.hpp"
 #include "ui/form1.hpp"
@@ -122,8 +123,11 @@ int main(int argc, char** argv) {
     describe_program(parser);
     parser.process(app);
 
-    const orvane::output::Settings settings =
-        orvane::output::read_user_settings(QCoreApplication::applicationDirPath());
+    // The sharing and the logbook window need no output folder: finding one would probe (and may
+    // make) a folder at every start, which the main window does for its captures anyway.
+    const QString program_folder = QCoreApplication::applicationDirPath();
+    const orvane::output::Settings settings = orvane::output::read_settings_file(
+        orvane::output::resolve_settings_file(program_folder), program_folder);
     orvane::ui::ShareSwitch share(settings, QStringLiteral(ORVANE_VERSION_TEXT));
     report_sharing_problems(share);
     orvane::ui::Form1 window;
