@@ -44,6 +44,9 @@ test_packages=(
   libxcb1-dev
   # Screenshots: import, identify, convert
   imagemagick
+  # The waterfall screenshots: a window manager, and menus worked by key presses
+  openbox
+  xdotool
   # The logbook window's screenshots run under a window manager
   openbox
   # The CSV export opened in LibreOffice Calc and Gnumeric (about 25 s of installing each), in
