@@ -22,6 +22,7 @@ enum class Failure {
     Other,
 };
 
+/// Which of the told-apart failures `error` is, from its SQLite result code.
 Failure failure_of(const QSqlError& error);
 
 /// The reason to show for `error`, in words.
