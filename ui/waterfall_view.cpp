@@ -3,6 +3,7 @@
 #include "morse/band_spectrum.hpp"
 #include "morse/working_rate.hpp"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,6 +21,8 @@ const QColor ToneColour(255, 40, 200);
 const QColor LabelBackground(0, 0, 0, 170);
 /// A followed tone moving this much from one spectrum to the next is another signal.
 constexpr double JumpHz = 20.0;
+/// How far Left and Right move the chosen tone: about a bin, with Shift ten times as far.
+constexpr double KeyStepHz = 15.0;
 
 } // namespace
 
@@ -29,8 +32,10 @@ WaterfallView::WaterfallView(const WaterfallHistory& history, QWidget* parent)
     setAccessibleName(QStringLiteral("Waterfall"));
     setAccessibleDescription(
         QStringLiteral("Tones from 200 to 2700 Hz over the last seconds; click a trace to decode "
-                       "that tone"));
+                       "that tone, or move the tone decoded with Left and Right"));
     setCursor(Qt::CrossCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setToolTip(QStringLiteral("Click a trace to decode it; Left and Right move the tone decoded"));
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -180,6 +185,20 @@ void WaterfallView::mousePressEvent(QMouseEvent* event) {
     }
     const int age = static_cast<int>(plot_scale.age_of(at.y()) * history_.rows_per_second());
     emit tone_clicked(tone_for_click(history_, plot_scale.hz_of(at.x()), age));
+}
+
+void WaterfallView::keyPressEvent(QKeyEvent* event) {
+    const double step = event->modifiers() & Qt::ShiftModifier ? 10.0 * KeyStepHz : KeyStepHz;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        emit tone_stepped(-step);
+        break;
+    case Qt::Key_Right:
+        emit tone_stepped(step);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 } // namespace orvane::ui

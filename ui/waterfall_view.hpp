@@ -26,10 +26,13 @@ public:
 signals:
     /// The user clicked the trace of this tone (or this frequency, where none stands out).
     void tone_clicked(double hz);
+    /// The user moved the chosen tone with the keys by `hz`.
+    void tone_stepped(double hz);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void paint_spectra(QPainter& painter, const WaterfallScale& scale) const;

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -81,6 +82,7 @@ WaterfallWindow::WaterfallWindow(std::shared_ptr<listening::SpectrumRows> rows,
     layout->addLayout(controls_row);
 
     connect(view_, &WaterfallView::tone_clicked, this, &WaterfallWindow::lock_tone);
+    connect(view_, &WaterfallView::tone_stepped, this, &WaterfallWindow::step_tone);
     connect(auto_button_, &QPushButton::clicked, this, &WaterfallWindow::automatic_tone);
     connect(speed_, &QComboBox::currentIndexChanged, this, &WaterfallWindow::speed_chosen);
     frames_.setInterval(FrameMs);
@@ -130,6 +132,13 @@ void WaterfallWindow::add_beacon(const morse::HeardBeacon& beacon) {
 void WaterfallWindow::lock_tone(double hz) {
     controls_.lock_tone(hz);
     show_tone_choice();
+}
+
+void WaterfallWindow::step_tone(double hz) {
+    // From the lock, else from the tone followed now, else from the middle of the band.
+    const double from = controls_.locked_tone().value_or(
+        history_.tone_at(0).value_or(0.5 * (morse::LowestToneHz + morse::HighestToneHz)));
+    lock_tone(std::clamp(from + hz, morse::LowestToneHz, morse::HighestToneHz));
 }
 
 void WaterfallWindow::automatic_tone() {

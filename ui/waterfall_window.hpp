@@ -47,6 +47,7 @@ protected:
 
 private:
     void lock_tone(double hz);
+    void step_tone(double hz);
     void automatic_tone();
     void speed_chosen(int index);
     void show_tone_choice();

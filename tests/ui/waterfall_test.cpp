@@ -162,6 +162,13 @@ private slots:
         read_pass();
         QCOMPARE(heard_lines(), pass.second);
 
+        // The keys move the lock: Right a bin up, Shift+Left ten down.
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Right);
+        QCOMPARE(*form->hearing().controls().locked_tone(), *locked + 15.0);
+        QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(*form->hearing().controls().locked_tone(), *locked + 15.0 - 150.0);
+
         automatic->click();
         QVERIFY(!form->hearing().controls().locked_tone());
         QVERIFY(!automatic->isEnabled());
