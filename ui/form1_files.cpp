@@ -133,7 +133,8 @@ bool Form1::open_file(const QString& path, bool ask_recording_start) {
 bool Form1::may_drop_text() {
     const auto ask = [this] {
         const QMessageBox::StandardButton answer = QMessageBox::question(
-            this, QStringLiteral("Unsaved changes"), unsaved_question(log_path_),
+            this, QStringLiteral("Unsaved changes"),
+            unsaved_question(log_path_, heard_line_count(*Text2->document())),
             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
         return answer == QMessageBox::Save      ? UnsavedAnswer::Save
                : answer == QMessageBox::Discard ? UnsavedAnswer::Discard

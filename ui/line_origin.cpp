@@ -77,6 +77,18 @@ QString heard_time_line(const LineOrigin& origin) {
                  .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 
+int heard_line_count(const QTextDocument& document) {
+    int heard = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const LineOrigin* origin = line_origin(block);
+        if (origin != nullptr && (origin->kind == logbook::SourceKind::Recording ||
+                                  origin->kind == logbook::SourceKind::Live)) {
+            ++heard;
+        }
+    }
+    return heard;
+}
+
 std::vector<logbook::Reception> receptions_in(const QTextDocument& document) {
     std::vector<logbook::Reception> receptions;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {

@@ -41,6 +41,9 @@ void mark_log_lines(QTextDocument& document, const QString& path);
 /// read from a log, and when the time is unknown.
 QString heard_time_line(const LineOrigin& origin);
 
+/// How many lines of `document` were heard (in a recording or from a sound input).
+int heard_line_count(const QTextDocument& document);
+
 /// The frames of `document` as receptions, each with its line's origin.
 std::vector<logbook::Reception> receptions_in(const QTextDocument& document);
 

@@ -20,13 +20,17 @@ bool may_drop_unsaved_text(bool modified, const std::function<UnsavedAnswer()>& 
     return false;
 }
 
-QString unsaved_question(const QString& log_path) {
+QString unsaved_question(const QString& log_path, int heard_lines) {
     const QString what =
         log_path.isEmpty()
             ? QStringLiteral("The beacon text has")
             : QStringLiteral("The beacon text of %1 has").arg(QFileInfo(log_path).fileName());
-    return what + QStringLiteral(" changes that are not saved, heard lines included.\n"
-                                 "Save them first?");
+    const QString heard = heard_lines == 0 ? QString()
+                          : heard_lines == 1
+                              ? QStringLiteral("; it holds 1 heard line")
+                              : QStringLiteral("; it holds %1 heard lines").arg(heard_lines);
+    return what + QStringLiteral(" changes that are not saved") + heard +
+           QStringLiteral(".\nSave them first?");
 }
 
 } // namespace orvane::ui

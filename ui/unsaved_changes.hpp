@@ -18,8 +18,9 @@ enum class UnsavedAnswer {
 bool may_drop_unsaved_text(bool modified, const std::function<UnsavedAnswer()>& ask,
                            const std::function<bool()>& save);
 
-/// The question asked first, naming the log the text came from (its file name) if any.
-QString unsaved_question(const QString& log_path);
+/// The question asked first, naming the log the text came from (its file name) if any and
+/// how many heard lines the text holds, so that a user who typed nothing knows what is at stake.
+QString unsaved_question(const QString& log_path, int heard_lines);
 
 /// The status line when the beacon text gets changes that are not saved.
 inline const QString UnsavedStatus = QStringLiteral("The beacon text has unsaved changes");

@@ -982,6 +982,8 @@ private slots:
             action("MnuExit")->trigger();
             QCOMPARE(cancel.boxes, 1);
             QVERIFY2(cancel.text.contains(QStringLiteral("not saved")), qPrintable(cancel.text));
+            // Nothing was heard, so the question says nothing of heard lines.
+            QVERIFY2(!cancel.text.contains(QStringLiteral("heard")), qPrintable(cancel.text));
         }
         QVERIFY(form->isVisible());
         QCOMPARE(plain(Text2->toPlainText()), plain(ThreeFrames));
@@ -1020,6 +1022,8 @@ private slots:
             MessageBoxCatcher cancel(QMessageBox::Cancel);
             QVERIFY(!form->open_file(log));
             QCOMPARE(cancel.boxes, 1);
+            QVERIFY2(cancel.text.contains(QStringLiteral("it holds 1 heard line.")),
+                     qPrintable(cancel.text));
         }
         QCOMPARE(input_lines(), QStringList{QStringLiteral("T1AVZSXN1A")});
         // A drop asks the same way.

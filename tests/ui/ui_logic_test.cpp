@@ -130,10 +130,16 @@ INSTANTIATE_TEST_SUITE_P(
                     UnsavedCase{"Cancelled", true, UnsavedAnswer::Cancel, true, false, 1, 0}),
     test::CaseName());
 
-TEST(UnsavedQuestion, NamesTheLogItCameFrom) {
-    EXPECT_TRUE(unsaved_question(QString()).startsWith(QStringLiteral("The beacon text has")));
-    EXPECT_TRUE(unsaved_question(QStringLiteral("/home/ann/pass.txt"))
+TEST(UnsavedQuestion, NamesTheLogItCameFromAndTheHeardLines) {
+    EXPECT_TRUE(unsaved_question(QString(), 0).startsWith(QStringLiteral("The beacon text has")));
+    EXPECT_TRUE(unsaved_question(QStringLiteral("/home/ann/pass.txt"), 0)
                     .startsWith(QStringLiteral("The beacon text of pass.txt has")));
+    // Only typed changes: nothing heard is claimed.
+    EXPECT_EQ(unsaved_question(QString(), 0),
+              QStringLiteral("The beacon text has changes that are not saved.\nSave them first?"));
+    EXPECT_TRUE(unsaved_question(QString(), 1).contains(QStringLiteral("it holds 1 heard line.")));
+    EXPECT_TRUE(
+        unsaved_question(QString(), 12).contains(QStringLiteral("it holds 12 heard lines.")));
 }
 
 TEST(RecentFiles, NewestFirstOnceAndAtMostEight) {
