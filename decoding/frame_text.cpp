@@ -246,6 +246,9 @@ std::string_view line_character(std::string_view line, std::size_t position) {
     if (position < 1 || position > FrameLength || line.empty()) {
         return {};
     }
+    if (line.size() == FrameLength) {
+        return line.substr(position - 1, 1);
+    }
     const LineChars chars(line);
     const utf8::Char& c = chars.chars[position - 1];
     return line.substr(c.offset, c.size);

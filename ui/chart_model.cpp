@@ -6,6 +6,7 @@
 #include "ui/qt_text.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -51,6 +52,22 @@ std::optional<std::pair<double, double>> known_range(const std::vector<double>& 
                       : std::pair(v, v);
     }
     return range;
+}
+
+/// The text of a frame's letter; an ASCII letter's text is made once and shared, for a log may
+/// hold hundreds of thousands of them.
+QString code_text(std::string_view code) {
+    static const std::array<QString, 128> ascii = [] {
+        std::array<QString, 128> texts;
+        for (std::size_t c = 0; c < texts.size(); ++c) {
+            texts[c] = QString(QChar(static_cast<char16_t>(c)));
+        }
+        return texts;
+    }();
+    if (code.size() == 1 && static_cast<unsigned char>(code[0]) < ascii.size()) {
+        return ascii[static_cast<unsigned char>(code[0])];
+    }
+    return QString::fromUtf8(code.data(), static_cast<qsizetype>(code.size()));
 }
 
 QString unknown_count_text(int unknown) {
@@ -111,9 +128,8 @@ ChartData chart_data(const TLM_Table& table, Quantity quantity) {
         const double value = table.value(k, quantity);
         data.values.push_back(value);
         if (!is_known(value)) {
-            const std::string_view code = line_character(table.line(k), beacon_position(quantity));
             data.unknown.push_back(
-                {k, QString::fromUtf8(code.data(), static_cast<qsizetype>(code.size()))});
+                {k, code_text(line_character(table.line(k), beacon_position(quantity)))});
         }
     }
     if (const auto range = known_range(data.values, 0, data.values.size())) {

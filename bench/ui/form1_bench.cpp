@@ -137,8 +137,9 @@ void BM_KeystrokeInFrame(benchmark::State& state) {
     const int middle = document->blockCount() / 2;
     const int line = where == 0 ? 0 : where == 1 ? middle : document->blockCount() - 2;
     QTextBlock block = document->findBlockByNumber(line);
+    // The nearest frame line, looking away from the end (the log's last line may be no frame).
     while (block.isValid() && !block.text().startsWith(QLatin1String("T1"))) {
-        block = block.next();
+        block = where == 2 ? block.previous() : block.next();
     }
     const QString text = block.text();
     const QChar last = text.back();
