@@ -14,7 +14,7 @@ constexpr int StepsPerUnit = 8;
 /// Grid steps each character gap may differ from the sender's own, at least and at most:
 /// textbook keying only needs room for speed error, a jittery fist several tenths of a dot.
 constexpr int LeastTolerance = 1;
-constexpr int MostTolerance = 6;
+constexpr int MostTolerance = 9;
 /// Spread of a character's length in grid steps per unit of relative element spread (the
 /// root of the summed squared element lengths of a typical character is about four dots), and
 /// how many such spreads the tolerance covers.
