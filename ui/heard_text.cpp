@@ -51,13 +51,15 @@ QString listening_status_text(const morse::ListenerStatus& status, double input_
     if (input_dbfs <= SilentInputDbfs) {
         return listening + QStringLiteral("the input is silent");
     }
-    const QString level = QStringLiteral("input %1 dBFS").arg(std::lround(input_dbfs));
+    // Short, for the status line also holds the count of lines heard: the units say which
+    // number is the tone and which the level.
+    const QString level = QStringLiteral("%1 dBFS").arg(std::lround(input_dbfs));
     const QString lock = status.tone_locked ? QStringLiteral(" (locked)") : QString();
     if (!status.tone_present) {
         return listening + QStringLiteral("no tone%1, ").arg(lock) + level;
     }
     QStringList parts;
-    parts << QStringLiteral("tone %1 Hz%2").arg(std::lround(status.tone_hz)).arg(lock);
+    parts << QStringLiteral("%1 Hz%2").arg(std::lround(status.tone_hz)).arg(lock);
     // The speed and the signal-to-noise ratio are measured on each beacon heard.
     if (status.wpm > 0.0) {
         parts << QStringLiteral("%1 WPM").arg(std::lround(status.wpm))

@@ -227,8 +227,8 @@ private slots:
 
         // The status line tells the tone and the input level while the beacon plays.
         QTRY_VERIFY2_WITH_TIMEOUT(
-            status().contains(QRegularExpression(QStringLiteral("tone (69|70|71)\\d Hz"))) &&
-                status().contains(QRegularExpression(QStringLiteral("input -\\d+ dBFS"))),
+            status().contains(QRegularExpression(QStringLiteral("Listening: (69|70|71)\\d Hz"))) &&
+                status().contains(QRegularExpression(QStringLiteral(" -\\d+ dBFS"))),
             qPrintable(status()), 15000);
         // Waited for with the event loop running: the window reads the sound card meanwhile.
         QTRY_COMPARE_WITH_TIMEOUT(player.state(), QProcess::NotRunning, 30000);

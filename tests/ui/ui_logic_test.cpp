@@ -669,10 +669,9 @@ INSTANTIATE_TEST_SUITE_P(
     Listening, ListeningStatus,
     testing::Values(
         ListeningCase{"ToneHeard", Heard, -23.4, true,
-                      "Listening: tone 702 Hz, 20 WPM, S/N 12 dB, input -23 dBFS"},
-        ListeningCase{"ToneLocked", Locked, -30.0, true,
-                      "Listening: tone 911 Hz (locked), input -30 dBFS"},
-        ListeningCase{"ToneLost", Gone, -41.0, true, "Listening: no tone, input -41 dBFS"},
+                      "Listening: 702 Hz, 20 WPM, S/N 12 dB, -23 dBFS"},
+        ListeningCase{"ToneLocked", Locked, -30.0, true, "Listening: 911 Hz (locked), -30 dBFS"},
+        ListeningCase{"ToneLost", Gone, -41.0, true, "Listening: no tone, -41 dBFS"},
         ListeningCase{"InputSilent", Heard, -120.0, true, "Listening: the input is silent"},
         ListeningCase{"NoSoundComing", Heard, -23.0, false,
                       "Listening: no sound is coming from the input"}),
