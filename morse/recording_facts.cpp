@@ -1,7 +1,9 @@
 #include "morse/recording_facts.hpp"
 
 #include <cstring>
+#include <filesystem>
 #include <sndfile.h>
+#include <system_error>
 
 namespace orvane::morse {
 
@@ -15,6 +17,12 @@ template <std::size_t N> std::string field_text(const char (&field)[N]) {
 } // namespace
 
 std::optional<RecordingFacts> read_recording_facts(const std::filesystem::path& path) {
+    // A pipe (sox ... | orvane-decode --audio /dev/stdin) can be read only once: its header
+    // read here would be missing when the recording is decoded.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return std::nullopt;
+    }
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (!file) {

@@ -20,7 +20,7 @@ struct RecordingFacts {
 };
 
 /// The header facts of the sound file at `path`; nothing when it is no sound file that can be
-/// read.
+/// read, and for anything but a plain file, which is not opened (a pipe would lose its header).
 std::optional<RecordingFacts> read_recording_facts(const std::filesystem::path& path);
 
 } // namespace orvane::morse

@@ -6,6 +6,7 @@
 #include "tests/app/cli_run.hpp"
 
 #include <QLocale>
+#include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -365,6 +366,33 @@ TEST_F(ProcessTest, CsvToAPipeIsStreamedToItsReader) {
     EXPECT_EQ(static_cast<int>(r.status), 0) << r.err;
     EXPECT_EQ(read, csv_text(Beacons));
     EXPECT_EQ(r.out, frames_text());
+}
+
+/// A WAV file of `seconds` of silence, 8 kHz mono 16 bit.
+std::string silent_wav(int seconds) {
+    const auto le = [](std::uint32_t value, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i) {
+            out += static_cast<char>((value >> (8 * i)) & 0xFFU);
+        }
+        return out;
+    };
+    const std::uint32_t data_bytes = 8000U * 2U * static_cast<std::uint32_t>(seconds);
+    return "RIFF" + le(36 + data_bytes, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
+           le(8000, 4) + le(16000, 4) + le(2, 2) + le(16, 2) + "data" + le(data_bytes, 4) +
+           std::string(data_bytes, '\0');
+}
+
+// sox in.mp3 -t wav - | orvane-decode --audio /dev/stdin: a pipe can be read only once, so
+// nothing may read its header before the recording is decoded.
+TEST_F(ProcessTest, AudioFromAPipeIsDecoded) {
+    write_text(at("silence.wav"), silent_wav(3));
+    ProcessSetup setup;
+    setup.wrapper = {"sh", "-c", "cat '" + at("silence.wav") + "' | \"$0\" \"$@\""};
+    const CliRun r = run_program({"--audio", "/dev/stdin", "--verbose"}, setup);
+    EXPECT_EQ(static_cast<int>(r.status), 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "");
 }
 
 // A file system that is read-only for everybody, root included, in a mount namespace of its own.
