@@ -20,6 +20,17 @@ struct Condition {
     QVariantList values;
 };
 
+/// `count` of `terms` from `first` joined by OR as a balanced tree: SQLite refuses an expression
+/// deeper than 1000, which a plain chain of a thousand selected passes would be.
+QString any_of(const QStringList& terms, qsizetype first, qsizetype count) {
+    if (count == 1) {
+        return terms[first];
+    }
+    const qsizetype half = count / 2;
+    return QStringLiteral("(%1 OR %2)")
+        .arg(any_of(terms, first, half), any_of(terms, first + half, count - half));
+}
+
 Condition where_of(const ReceptionFilter& filter) {
     Condition c{QStringLiteral("heard_utc_ms IS NOT NULL"), {}};
     if (filter.range) {
@@ -44,8 +55,8 @@ Condition where_of(const ReceptionFilter& filter) {
             pass_values << source_kind_name(pass.source_kind) << pass.source_name
                         << pass.start_utc_ms << pass.end_utc_ms;
         }
-        c.sql += QStringLiteral(" AND heard_utc_ms BETWEEN ? AND ? AND (%1)")
-                     .arg(any.join(QStringLiteral(" OR ")));
+        c.sql += QStringLiteral(" AND heard_utc_ms BETWEEN ? AND ? AND %1")
+                     .arg(any_of(any, 0, any.size()));
         c.values << from << to;
         c.values += pass_values;
     }

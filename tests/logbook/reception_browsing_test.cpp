@@ -158,6 +158,20 @@ TEST_F(BrowsingTest, FiltersByRangeSourceAndPass) {
     EXPECT_EQ(lines_of(two_passes).size(), 5) << "the live pass between them is left out";
 }
 
+TEST_F(BrowsingTest, ThousandsOfPassesChosenAtOnce) {
+    // Ctrl+A in the pass list of a logbook of a few years.
+    const Pass last = logbook_->passes()[2];
+    ReceptionFilter many;
+    for (int k = 0; k < 3000; ++k) {
+        const qint64 start = PassStartMs - (k + 1) * 60 * Minute;
+        many.passes.push_back({start, start + 10 * Minute, 3, SourceKind::Live, QString()});
+    }
+    many.passes.push_back(last);
+    EXPECT_EQ(reception_count(*logbook_, many), 2);
+    EXPECT_EQ(reception_page(*logbook_, many, {}, std::nullopt, 100).size(), 2u);
+    EXPECT_EQ(chart_rows(*logbook_, many).size(), 2u);
+}
+
 TEST_F(BrowsingTest, ChartRowsAndExportRowsById) {
     const auto rows = chart_rows(*logbook_, {});
     ASSERT_EQ(rows.size(), 6u);
