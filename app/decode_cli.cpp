@@ -68,7 +68,8 @@ void describe(const morse::HeardBeacon& beacon, double min_confidence, std::ostr
 /// Prints the lines heard in a recording as they are heard, and logs them; the details go to
 /// `err` when `verbose`.
 ExitStatus listen(const Options& options, std::ostream& out, std::ostream& err) {
-    const std::string& path = *options.audio;
+    // "-" is standard input, as for a log.
+    const std::string path = *options.audio == "-" ? std::string("/dev/stdin") : *options.audio;
     const double min_confidence = options.min_confidence.value_or(morse::UncertainBelow);
     const logbook::RecordingStart start = logbook::start_of_recording_file(
         QString::fromStdString(path),

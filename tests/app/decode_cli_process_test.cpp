@@ -389,10 +389,13 @@ TEST_F(ProcessTest, AudioFromAPipeIsDecoded) {
     write_text(at("silence.wav"), silent_wav(3));
     ProcessSetup setup;
     setup.wrapper = {"sh", "-c", "cat '" + at("silence.wav") + "' | \"$0\" \"$@\""};
-    const CliRun r = run_program({"--audio", "/dev/stdin", "--verbose"}, setup);
-    EXPECT_EQ(static_cast<int>(r.status), 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, "");
+    // "-" names standard input as it does for a log.
+    for (const std::string name : {"/dev/stdin", "-"}) {
+        const CliRun r = run_program({"--audio", name, "--verbose"}, setup);
+        EXPECT_EQ(static_cast<int>(r.status), 0) << name << ": " << r.err;
+        EXPECT_EQ(r.err, "") << name;
+        EXPECT_EQ(r.out, "") << name;
+    }
 }
 
 // A file system that is read-only for everybody, root included, in a mount namespace of its own.
