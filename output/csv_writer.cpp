@@ -1,11 +1,14 @@
 #include "output/csv_writer.hpp"
 
+#include "decoding/code_tables.hpp"
 #include "decoding/quantity.hpp"
 #include "output/atomic_file.hpp"
 #include "output/number_text.hpp"
 
 #include <QDir>
-#include <map>
+#include <array>
+#include <charconv>
+#include <cstdint>
 #include <vector>
 
 namespace orvane::output {
@@ -36,26 +39,50 @@ QByteArray csv_bytes(std::span<const FrameNumbers> frames, const QLocale& locale
         csv.append(Separator);
     }
     csv.append(LineEnd);
-    // A log has few distinct numbers: each is written once and copied from then on.
-    std::map<double, QByteArray> texts;
-    const auto text_of = [&](double value) -> const QByteArray& {
-        auto found = texts.find(value);
-        if (found == texts.end()) {
-            found = texts.emplace(value, number_text(value, locale).toUtf8()).first;
+    // A frame's numbers come from a few table rows: each row's text is made once, and the
+    // fields without a quantity are one fixed text.
+    const QByteArray zero = number_text(0.0, locale).toUtf8() + Separator;
+    QByteArray unused_fields;
+    for (int i = QuantityCount; i < CsvFieldCount; ++i) {
+        unused_fields += zero;
+    }
+    unused_fields += LineEnd;
+    const auto row_texts = [&locale](const auto& table) {
+        std::vector<QByteArray> texts;
+        for (const codes::CodeRow& row : table.rows) {
+            texts.push_back(number_text(row.value, locale).toUtf8());
         }
-        return found->second;
+        return texts;
     };
-    csv.reserve(csv.size() + static_cast<qsizetype>(frames.size()) * 56);
-    for (const FrameNumbers& frame : frames) {
-        for (int i = 0; i < CsvFieldCount; ++i) {
-            // A value without a number leaves its field empty; the ";" keeps the columns.
-            const double value = i < QuantityCount ? frame.value(static_cast<Quantity>(i)) : 0.0;
-            if (is_known(value)) {
-                csv.append(text_of(value));
-            }
-            csv.append(Separator);
+    const std::vector<QByteArray> voltage = row_texts(codes::BatteryVoltage);
+    const std::vector<QByteArray> current = row_texts(codes::SystemCurrent);
+    const std::vector<QByteArray> temperature = row_texts(codes::BatteryTemperature);
+    // A value without a number leaves its field empty; the ";" keeps the columns.
+    const auto field = [](QByteArray& line, const std::vector<QByteArray>& texts,
+                          std::uint8_t row) {
+        if (row != FrameNumbers::NoRow) {
+            line += texts[row];
         }
-        csv.append(LineEnd);
+        line += Separator;
+    };
+    csv.reserve(csv.size() + static_cast<qsizetype>(frames.size()) * 60);
+    QByteArray line;
+    for (const FrameNumbers& frame : frames) {
+        line.clear();
+        line += zero;
+        field(line, voltage, frame.voltage_row);
+        field(line, current, frame.current_row);
+        line += zero;
+        field(line, temperature, frame.temperature_row);
+        line += zero;
+        // Whole minutes: the digits number_text writes for a whole number, in any locale.
+        std::array<char, 8> digits{};
+        const auto written =
+            std::to_chars(digits.data(), digits.data() + digits.size(), frame.uptime_minutes);
+        line.append(digits.data(), written.ptr - digits.data());
+        line += Separator;
+        line += unused_fields;
+        csv += line;
     }
     return csv;
 }

@@ -53,6 +53,11 @@ std::optional<QString> refusal(int descriptor, const TextLogLimits& limits) {
 
 } // namespace
 
+QString binary_data_reason() {
+    return QStringLiteral("Is not a text file: it holds binary data, as a recording or a picture "
+                          "does (UTF-16 text needs a byte order mark). A beacon log is plain text");
+}
+
 bool looks_like_text(std::string_view text) {
     // Tab, LF, VT, FF and CR are the control characters a text may hold.
     constexpr std::uint32_t Allowed = 0x3E00U;
@@ -96,9 +101,7 @@ TextLog text_log_from_bytes(std::string bytes) {
         bytes.erase(0, Utf8ByteOrderMark.size());
     }
     if (!looks_like_text(bytes)) {
-        return failure(QStringLiteral("Is not a text file: it holds binary data, as a recording or "
-                                      "a picture does (UTF-16 text needs a byte order mark). A "
-                                      "beacon log is plain text"));
+        return failure(binary_data_reason());
     }
     TextLog log;
     log.ok = true;

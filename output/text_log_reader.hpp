@@ -24,6 +24,9 @@ struct TextLogLimits {
 /// a recording, a picture or UTF-16 without a byte order mark, not a log someone wrote.
 bool looks_like_text(std::string_view text);
 
+/// Why a log that does not `looks_like_text` is refused.
+QString binary_data_reason();
+
 /// Turns a log's bytes into UTF-8 text: a UTF-8 byte order mark is dropped, UTF-16 and UTF-32
 /// with a byte order mark are converted. Text that does not `looks_like_text`, and UTF-16 or
 /// UTF-32 that does not convert, are refused.

@@ -22,11 +22,6 @@ QString system_reason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-QString binary_reason() {
-    return QStringLiteral("Is not a text file: it holds binary data, as a recording or a picture "
-                          "does (UTF-16 text needs a byte order mark). A beacon log is plain text");
-}
-
 /// True when `bytes` starts with a byte order mark of UTF-16 or UTF-32.
 bool wide_byte_order_mark(std::string_view bytes) {
     return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") ||
@@ -139,7 +134,7 @@ bool TextLogStream::start() {
         // The whole file is checked before anything of it is used; it is read again from the
         // system's cache after.
         if (!looks_like_text(block_)) {
-            return fail(binary_reason());
+            return fail(binary_data_reason());
         }
         std::string scan(BlockSize, '\0');
         off_t at = static_cast<off_t>(block_.size());
@@ -155,7 +150,7 @@ bool TextLogStream::start() {
                 break;
             }
             if (!looks_like_text(std::string_view(scan.data(), static_cast<std::size_t>(n)))) {
-                return fail(binary_reason());
+                return fail(binary_data_reason());
             }
             at += n;
         }
@@ -180,7 +175,7 @@ std::string_view TextLogStream::next() {
     // What the check of a whole plain file has seen is not checked again, only what it grew by.
     read_bytes_ += block_.size();
     if (read_bytes_ > checked_bytes_ && !looks_like_text(block_)) {
-        return fail(binary_reason()), std::string_view();
+        return fail(binary_data_reason()), std::string_view();
     }
     return block_;
 }
