@@ -96,6 +96,11 @@ bool Form1::open_file(const QString& path, bool ask_recording_start) {
         if (hearing_->reading_recording()) {
             return false;
         }
+        // A file that cannot be read is refused before anything is asked or dropped.
+        if (const std::optional<QString> refused = unopenable_recording_text(path)) {
+            show_error(*refused);
+            return false;
+        }
         // The start is asked before the text is given up, so that cancelling that question
         // keeps the text as it is.
         std::optional<logbook::RecordingStart> start;

@@ -1,9 +1,16 @@
 #include "ui/heard_text.hpp"
 
+#include "morse/recording_facts.hpp"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace orvane::ui {
 
@@ -103,6 +110,27 @@ std::optional<QString> recording_error_text(const QString& path,
             .arg(native, reason);
     }
     return QStringLiteral("%1 could not be read:\n%2").arg(native, reason);
+}
+
+std::optional<QString> unopenable_recording_text(const QString& path) {
+    const QString native = QDir::toNativeSeparators(path);
+    const auto refused = [&native](const QString& reason) {
+        return QStringLiteral("%1 could not be read:\n%2").arg(native, reason);
+    };
+    const std::string name = QFile::encodeName(path).toStdString();
+    if (QFileInfo(path).isDir()) {
+        return refused(QStringLiteral("Is a folder, not a sound file"));
+    }
+    // The system's reason for a missing or unreadable file.
+    std::FILE* probe = std::fopen(name.c_str(), "rb");
+    if (probe == nullptr) {
+        return refused(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    std::fclose(probe);
+    if (!morse::read_recording_facts(name)) {
+        return refused(QStringLiteral("not a sound file (WAV, FLAC, OGG or MP3)"));
+    }
+    return std::nullopt;
 }
 
 QString uncertain_tooltip(const morse::CharGuess& guess) {

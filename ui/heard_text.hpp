@@ -37,6 +37,10 @@ QString recording_status_text(const QString& path, int beacons,
 std::optional<QString> recording_error_text(const QString& path,
                                             const std::optional<morse::AudioFileError>& error);
 
+/// Message box text for a recording that cannot be read at all (missing, a folder, unreadable
+/// or no sound file), found before anything is asked or dropped; none for one that opens.
+std::optional<QString> unopenable_recording_text(const QString& path);
+
 /// Tooltip of a character the decoder was unsure of.
 QString uncertain_tooltip(const morse::CharGuess& guess);
 

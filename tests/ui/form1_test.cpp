@@ -1061,6 +1061,30 @@ private slots:
         QVERIFY(Text2->document()->isModified());
     }
 
+    void a_recording_that_cannot_be_read_is_refused_before_anything_is_asked() {
+        paste(QStringLiteral("T1KCAJXA05\nT1ZCBJXB0Z"));
+        QTemporaryDir dir;
+        const QString not_sound = dir.filePath(QStringLiteral("pass.wav"));
+        QVERIFY(write_bytes(not_sound, "T1KCAJXA05\n"));
+        const QString missing = dir.filePath(QStringLiteral("gone.ogg"));
+        const std::array<std::pair<QString, QString>, 3> cases = {{
+            {not_sound, QStringLiteral("not a sound file")},
+            {missing, QStringLiteral("No such file")},
+            {dir.path() + QStringLiteral("/folder.wav"), QStringLiteral("Is a folder")},
+        }};
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.wav")));
+        for (const auto& [path, reason] : cases) {
+            // Discard would drop the typed lines if the question came first.
+            MessageBoxCatcher box(QMessageBox::Discard);
+            QVERIFY(!form->open_file(path));
+            QCOMPARE(box.boxes, 1);
+            QVERIFY2(box.text.contains(reason), qPrintable(box.text));
+            QVERIFY(!form->hearing().reading_recording());
+            QCOMPARE(input_lines(),
+                     (QStringList{QStringLiteral("T1KCAJXA05"), QStringLiteral("T1ZCBJXB0Z")}));
+        }
+    }
+
     void cancelling_the_recording_start_keeps_the_changed_text() {
         QTemporaryDir dir;
         const QString log = dir.filePath(QStringLiteral("log.txt"));
