@@ -326,31 +326,6 @@ ExitStatus decode_log(const Options& options, std::istream& in, std::ostream& ou
 
 } // namespace
 
-std::string to_crlf_lines(std::string_view file_text) {
-    std::string result;
-    result.reserve(file_text.size() + file_text.size() / 8);
-    for (std::size_t i = 0; i < file_text.size(); ++i) {
-        const char c = file_text[i];
-        if (c == '\n' && (i == 0 || file_text[i - 1] != '\r')) {
-            result.push_back('\r');
-        }
-        result.push_back(c);
-    }
-    return result;
-}
-
-std::string to_lf_lines(std::string_view crlf_text) {
-    std::string result;
-    result.reserve(crlf_text.size());
-    for (std::size_t i = 0; i < crlf_text.size(); ++i) {
-        if (crlf_text[i] == '\r' && i + 1 < crlf_text.size() && crlf_text[i + 1] == '\n') {
-            continue;
-        }
-        result.push_back(crlf_text[i]);
-    }
-    return result;
-}
-
 ExitStatus run(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
                std::ostream& err) {
     const auto parsed = parse(args);

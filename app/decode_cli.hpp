@@ -16,12 +16,6 @@ enum class ExitStatus : int {
     SharingError = 1, ///< sharing was not possible, or some receptions stay queued
 };
 
-/// Turns each line break of a text file (LF or CR LF) into CR LF, the decoder's line break.
-std::string to_crlf_lines(std::string_view file_text);
-
-/// Turns the decoder's CR LF line ends into LF for printing.
-std::string to_lf_lines(std::string_view crlf_text);
-
 /// Runs `orvane-decode` with `args` (program name excluded) on the given streams.
 ExitStatus run(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
                std::ostream& err);

@@ -65,9 +65,6 @@ public:
     /// Starts a new decode: `FrameCount` becomes 0, the records stay.
     void reset() { frame_count_ = 0; }
 
-    /// Makes room for `frames` slots at once, so that a long log is not moved while it grows.
-    void reserve(std::size_t frames) { slots_.reserve(frames + 1); }
-
     /// Counts one more frame, the one of the normalised beacon `line`, and stores it in its
     /// slot; false when the slot held that frame already.
     bool append(std::string_view line) {

@@ -4,6 +4,7 @@
 #include "decoding/beacon_decoder.hpp"
 #include "output/csv_writer.hpp"
 #include "tests/app/cli_run.hpp"
+#include "tests/app/line_ends.hpp"
 
 #include <QLocale>
 #include <cstdint>

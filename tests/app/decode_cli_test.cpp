@@ -2,6 +2,7 @@
 #include "decoding/beacon_decoder.hpp"
 #include "output/csv_writer.hpp"
 #include "tests/app/cli_run.hpp"
+#include "tests/app/line_ends.hpp"
 #include "tests/output/file_size_limit.hpp"
 #include "tests/temp_folder.hpp"
 
