@@ -1,6 +1,7 @@
 // What the logbook window does: filtering, selecting across table and chart, deleting,
 // sending, exporting and sharing.
 #include "ui/export_dialog.hpp"
+#include "ui/logbook_summary.hpp"
 #include "ui/logbook_window.hpp"
 #include "ui/pass_list_model.hpp"
 #include "ui/reception_table_model.hpp"
@@ -240,13 +241,7 @@ void LogbookWindow::update_summary() {
     QStringList parts;
     const qint64 total = receptions_->total();
     const qsizetype selected_passes = pass_table_->selectionModel()->selectedRows().size();
-    parts << (selected_passes > 0 ? QStringLiteral("%1 receptions in %2 of %3 passes")
-                                        .arg(locale().toString(total))
-                                        .arg(selected_passes)
-                                        .arg(passes_->rowCount())
-                                  : QStringLiteral("%1 receptions in %2 passes")
-                                        .arg(locale().toString(total))
-                                        .arg(passes_->rowCount()));
+    parts << reception_count_text(total, selected_passes, passes_->rowCount(), locale());
     const qsizetype selected = reception_table_->selectionModel()->selectedRows().size();
     if (selected > 0) {
         parts << QStringLiteral("%1 selected").arg(selected);
