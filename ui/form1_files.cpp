@@ -93,7 +93,11 @@ bool Form1::open_file(const QString& path) {
 
 bool Form1::open_file(const QString& path, bool ask_recording_start) {
     if (is_recording_file(path)) {
-        if (hearing_->reading_recording()) {
+        // Refused before anything is asked or dropped, so that the text, Listen and the
+        // logbook's source stay as they were.
+        if (const std::optional<QString> refusal =
+                recording_refusal(hearing_->listening(), hearing_->reading_recording())) {
+            show_error(*refusal);
             return false;
         }
         // A file that cannot be read is refused before anything is asked or dropped.

@@ -133,6 +133,16 @@ std::optional<QString> unopenable_recording_text(const QString& path) {
     return std::nullopt;
 }
 
+std::optional<QString> recording_refusal(bool listening, bool reading) {
+    if (listening) {
+        return QStringLiteral("Stop listening before opening a recording.");
+    }
+    if (reading) {
+        return QStringLiteral("A recording is being read; cancel it or wait until it ends.");
+    }
+    return std::nullopt;
+}
+
 QString uncertain_tooltip(const morse::CharGuess& guess) {
     const long percent = std::lround(guess.confidence * 100.0);
     return QStringLiteral("Heard as %1 with %2% confidence; next best %3")

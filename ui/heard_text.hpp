@@ -41,6 +41,11 @@ std::optional<QString> recording_error_text(const QString& path,
 /// or no sound file), found before anything is asked or dropped; none for one that opens.
 std::optional<QString> unopenable_recording_text(const QString& path);
 
+/// Why a recording cannot be opened now, for a message box: not while the sound input is
+/// listened to (its beacons would be logged under the recording's name) nor while another
+/// recording is read. None when it can.
+std::optional<QString> recording_refusal(bool listening, bool reading);
+
 /// Tooltip of a character the decoder was unsure of.
 QString uncertain_tooltip(const morse::CharGuess& guess);
 

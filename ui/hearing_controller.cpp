@@ -146,7 +146,7 @@ std::optional<logbook::RecordingStart> HearingController::ask_start(const QStrin
 
 bool HearingController::open_recording(const QString& path,
                                        const std::optional<logbook::RecordingStart>& start) {
-    if (!reader_->start(path)) {
+    if (listening() || !reader_->start(path)) {
         return false;
     }
     recording_path_ = path;

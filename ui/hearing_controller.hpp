@@ -61,7 +61,7 @@ public:
 
     /// Starts decoding the recording at `path` on a worker thread; its beacon lines are heard
     /// as they come, timed from `start` (by default the one the file tells). False when a
-    /// recording is already being read.
+    /// recording is already being read or the sound input is listened to.
     bool open_recording(const QString& path,
                         const std::optional<logbook::RecordingStart>& start = std::nullopt);
 

@@ -652,6 +652,28 @@ private slots:
         QCOMPARE(input_lines(), kept);
     }
 
+    void a_second_recording_while_one_is_read_is_refused_with_what_to_do() {
+        QTemporaryDir dir;
+        const Recording first = write_recording(dir, 30, 24);
+        const Recording second = write_recording(dir, 1, 25);
+        QVERIFY(form->open_file(first.path));
+        QVERIFY(form->hearing().reading_recording());
+        const QString status = Label3->text();
+        {
+            MessageBoxCatcher box;
+            QVERIFY(!form->open_file(second.path));
+            QTRY_COMPARE(box.boxes, 1);
+            QCOMPARE(box.text,
+                     QStringLiteral("A recording is being read; cancel it or wait until it ends."));
+        }
+        // The first recording is still the one read.
+        QVERIFY(form->hearing().reading_recording());
+        QCOMPARE(Label3->text(), status);
+        QTest::mouseClick(cancel_button(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->hearing().reading_recording(), 5000);
+        QVERIFY(!input_lines().contains(second.lines.front()));
+    }
+
     void a_recording_that_cannot_be_read_is_named_and_changes_nothing_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("reason");

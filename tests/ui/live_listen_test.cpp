@@ -222,6 +222,16 @@ private slots:
         QVERIFY(form->hearing().listening());
         QVERIFY(action("Listen")->isChecked());
         QVERIFY2(status().startsWith(QStringLiteral("Listening: ")), qPrintable(status()));
+        {
+            // A recording opened now would take over the live beacons' name and time.
+            MessageBoxCatcher box;
+            QVERIFY(!form->open_file(path));
+            QTRY_COMPARE(box.boxes, 1);
+            QCOMPARE(box.text, QStringLiteral("Stop listening before opening a recording."));
+        }
+        QVERIFY(!form->hearing().reading_recording());
+        QVERIFY(action("Listen")->isChecked() && action("Listen")->isEnabled());
+        QCOMPARE(Text2->toPlainText(), QStringLiteral("T1KCAJXA05\n"));
         QProcess player;
         server.play(player, path, QStringLiteral("orvane_air"));
 

@@ -638,6 +638,35 @@ TEST(HeardLinesStatus, CountsTheUnsureLines) {
         "pass.wav: 4 beacon lines heard, 2 unsure");
 }
 
+struct RefusalCase {
+    const char* name;
+    bool listening;
+    bool reading;
+    std::optional<std::string> expected;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecordingRefusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RecordingRefusal, SaysWhatToDoOrLetsTheRecordingOpen) {
+    const std::optional<QString> refusal =
+        recording_refusal(GetParam().listening, GetParam().reading);
+    EXPECT_EQ(refusal ? std::optional<std::string>(refusal->toStdString()) : std::nullopt,
+              GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OpeningRecording, RecordingRefusal,
+    testing::Values(RefusalCase{"Idle", false, false, std::nullopt},
+                    RefusalCase{"Listening", true, false,
+                                "Stop listening before opening a recording."},
+                    RefusalCase{"Reading", false, true,
+                                "A recording is being read; cancel it or wait until it ends."}),
+    test::CaseName());
+
 struct ListeningCase {
     const char* name;
     morse::ListenerStatus status;
