@@ -56,6 +56,17 @@ QString number(const std::optional<double>& value, const CsvFormat& format) {
     return text;
 }
 
+/// Seconds into the recording to the millisecond: finer digits are the tone search's arithmetic,
+/// not a time anyone measured, and only make the column hard to read.
+QString milliseconds(const std::optional<double>& seconds, const CsvFormat& format) {
+    if (!seconds) {
+        return {};
+    }
+    QString text = QLocale::c().toString(*seconds, 'f', 3);
+    text.replace(QLatin1Char('.'), format.decimal_mark);
+    return text;
+}
+
 std::optional<double> lowest(const std::vector<double>& confidences) {
     if (confidences.empty()) {
         return std::nullopt;
@@ -98,7 +109,7 @@ QByteArray receptions_csv(std::span<const LoggedReception> receptions, const Csv
             f.uptime_text,
             source_kind_name(r.source_kind),
             r.source_name,
-            number(r.offset_s, format),
+            milliseconds(r.offset_s, format),
             number(lowest(r.confidences), format),
             r.station.callsign,
             r.station.locator,

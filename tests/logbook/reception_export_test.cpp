@@ -1,12 +1,14 @@
 #include "logbook/frame_reading.hpp"
 #include "logbook/reception_export.hpp"
 #include "logbook/reception_json.hpp"
+#include "tests/case_name.hpp"
 #include "tests/logbook/logbook_fixture.hpp"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace orvane::logbook {
 namespace {
@@ -34,7 +36,7 @@ TEST(ReceptionCsv, HeaderWithUnitsAndOneLinePerReception) {
               (Header + "2026-12-22T08:15:03.000Z,T1KCAJXA05,6.95,Battery Voltage: 6.9V .. 7.0V,"
                         "250,System Current: 200-300 mA,Antenna Deployment: Side A-0,22.5,"
                         "Battery Temperature: 20..25 C,Safe Mode trigger: none,5,"
-                        "Safe Mode Uptime: 5 min,recording,p.ogg,12.5,0.75,DL1ABC,JN58td\r\n")
+                        "Safe Mode Uptime: 5 min,recording,p.ogg,12.500,0.75,DL1ABC,JN58td\r\n")
                   .toStdString());
 }
 
@@ -52,6 +54,41 @@ TEST(ReceptionCsv, UnknownValuesAndTimeAreEmptyFields) {
     EXPECT_EQ(fields[10], "") << "unknown uptime";
     EXPECT_EQ(fields[15], "") << "typed lines have no confidence";
 }
+
+struct OffsetCase {
+    std::string name;
+    double offset_s;
+    CsvFormat format;
+    std::string expected;
+};
+
+class ReceptionCsvOffset : public ::testing::TestWithParam<OffsetCase> {};
+
+// The tone search's offsets carry float noise (0.104542998255538); the column shows milliseconds.
+TEST_P(ReceptionCsvOffset, WrittenToTheMillisecond) {
+    const OffsetCase& c = GetParam();
+    LoggedReception a = logged(QStringLiteral("T1KCAJXA05"), PassStartMs, QStringLiteral("p.ogg"));
+    a.reception.offset_s = c.offset_s;
+    const std::vector<LoggedReception> rows = {a};
+    const QList<QByteArray> fields = receptions_csv(rows, c.format)
+                                         .split('\n')[1]
+                                         .trimmed()
+                                         .split(c.format.separator.toLatin1());
+    ASSERT_EQ(fields.size(), 18);
+    EXPECT_EQ(fields[14].toStdString(), c.expected);
+}
+
+const CsvFormat German = CsvFormat::for_locale(QLocale(QLocale::German, QLocale::Germany));
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReceptionCsvOffset,
+    ::testing::Values(
+        OffsetCase{"tone_search_noise", 0.104542998255538, CsvFormat::standard(), "0.105"},
+        OffsetCase{"whole_seconds", 42.0, CsvFormat::standard(), "42.000"},
+        OffsetCase{"rounds_up_to_next_second", 59.9996, CsvFormat::standard(), "60.000"},
+        OffsetCase{"start_of_recording", 0.0, CsvFormat::standard(), "0.000"},
+        OffsetCase{"long_recording_decimal_comma", 3725.0004999, German, "3725,000"}),
+    orvane::test::CaseName{});
 
 TEST(ReceptionCsv, QuotesFieldsAsRfc4180Says) {
     // Source names are file names: anything can be in them.
@@ -93,7 +130,7 @@ TEST(ReceptionCsv, SeparatorAndDecimalMarkOfTwoLocales) {
     LoggedReception big = rows[0];
     big.reception.offset_s = 12345.5;
     const std::vector<LoggedReception> large = {big};
-    EXPECT_TRUE(receptions_csv(large, german).contains(";12345,5;"));
+    EXPECT_TRUE(receptions_csv(large, german).contains(";12345,500;"));
 }
 
 TEST(ReceptionJsonDocument, StationSatelliteAndTheCommandLineFields) {
