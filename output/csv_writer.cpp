@@ -58,31 +58,28 @@ QByteArray csv_bytes(std::span<const FrameNumbers> frames, const QLocale& locale
     const std::vector<QByteArray> current = row_texts(codes::SystemCurrent);
     const std::vector<QByteArray> temperature = row_texts(codes::BatteryTemperature);
     // A value without a number leaves its field empty; the ";" keeps the columns.
-    const auto field = [](QByteArray& line, const std::vector<QByteArray>& texts,
+    const auto field = [](QByteArray& into, const std::vector<QByteArray>& texts,
                           std::uint8_t row) {
         if (row != FrameNumbers::NoRow) {
-            line += texts[row];
+            into += texts[row];
         }
-        line += Separator;
+        into += Separator;
     };
     csv.reserve(csv.size() + static_cast<qsizetype>(frames.size()) * 60);
-    QByteArray line;
     for (const FrameNumbers& frame : frames) {
-        line.clear();
-        line += zero;
-        field(line, voltage, frame.voltage_row);
-        field(line, current, frame.current_row);
-        line += zero;
-        field(line, temperature, frame.temperature_row);
-        line += zero;
+        csv += zero;
+        field(csv, voltage, frame.voltage_row);
+        field(csv, current, frame.current_row);
+        csv += zero;
+        field(csv, temperature, frame.temperature_row);
+        csv += zero;
         // Whole minutes: the digits number_text writes for a whole number, in any locale.
         std::array<char, 8> digits{};
         const auto written =
             std::to_chars(digits.data(), digits.data() + digits.size(), frame.uptime_minutes);
-        line.append(digits.data(), written.ptr - digits.data());
-        line += Separator;
-        line += unused_fields;
-        csv += line;
+        csv.append(digits.data(), written.ptr - digits.data());
+        csv += Separator;
+        csv += unused_fields;
     }
     return csv;
 }
