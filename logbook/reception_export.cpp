@@ -2,6 +2,7 @@
 
 #include "logbook/reception_json.hpp"
 #include "logbook/recording_start.hpp"
+#include "output/number_text.hpp"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -47,13 +48,7 @@ QString quoted(const QString& field, QChar separator) {
 }
 
 QString number(const std::optional<double>& value, const CsvFormat& format) {
-    if (!value) {
-        return {};
-    }
-    // The C locale never groups digits; only the decimal mark follows the format.
-    QString text = QLocale::c().toString(*value, 'g', 15);
-    text.replace(QLatin1Char('.'), format.decimal_mark);
-    return text;
+    return value ? output::number_text(*value, format.decimal_mark) : QString();
 }
 
 /// Seconds into the recording to the millisecond: finer digits are the tone search's arithmetic,

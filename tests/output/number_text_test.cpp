@@ -27,6 +27,9 @@ TEST_P(NumberTextTest, LocaleDecimalSeparatorWithoutGroupsOrTrailingZeros) {
               c.point_text);
     EXPECT_EQ(number_text(c.value, QLocale(QLocale::German, QLocale::Germany)).toStdString(),
               c.comma_text);
+    // A mark given apart from any locale, as a CSV export's format carries it.
+    EXPECT_EQ(number_text(c.value, QStringLiteral(",")).toStdString(), c.comma_text);
+    EXPECT_EQ(number_text(c.value, QStringLiteral(".")).toStdString(), c.point_text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
