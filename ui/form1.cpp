@@ -43,7 +43,7 @@ Form1::Form1(QString program_folder)
     init_resources();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ORVANE-1 CW SAFE Mode Telemetry Decoder [QZ4KLM]"));
-    setWindowIcon(QIcon(QStringLiteral(":/orvane/icon.svg")));
+    setWindowIcon(program_icon());
     setFont(sans_serif_font(8.25));
     setAcceptDrops(true);
 

@@ -43,7 +43,7 @@ Form2::Form2()
     init_resources();
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral(" Info"));
-    setWindowIcon(QIcon(QStringLiteral(":/orvane/icon.svg")));
+    setWindowIcon(program_icon());
     setFixedSize(twips(6495), twips(3000));
     use_light_palette(*this, Qt::white);
     setAutoFillBackground(true);

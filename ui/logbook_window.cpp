@@ -6,6 +6,7 @@
 #include "ui/qt_text.hpp"
 #include "ui/reception_table_model.hpp"
 #include "ui/reception_time_chart.hpp"
+#include "ui/resources.hpp"
 #include "ui/share_switch.hpp"
 
 #include <QAction>
@@ -79,6 +80,7 @@ LogbookWindow::LogbookWindow(std::unique_ptr<logbook::Logbook> logbook, output::
       share_(share) {
     setObjectName(QStringLiteral("LogbookWindow"));
     setWindowTitle(QStringLiteral("Logbook \u2013 %1").arg(logbook_->path()));
+    setWindowIcon(program_icon());
     setAttribute(Qt::WA_DeleteOnClose);
     confirm_ = [this](const QString& question) {
         return QMessageBox::question(this, QStringLiteral("Logbook"), question,

@@ -1,5 +1,6 @@
 #include "ui/resources.hpp"
 
+#include <QString>
 #include <QtGlobal>
 
 // Outside any namespace, as the resource initialiser requires; a static library's resources
@@ -13,6 +14,11 @@ namespace orvane::ui {
 void init_resources() {
     static const bool done = (init_orvane_resources(), true);
     (void)done;
+}
+
+QIcon program_icon() {
+    init_resources();
+    return QIcon(QStringLiteral(":/orvane/icon.svg"));
 }
 
 } // namespace orvane::ui

@@ -7,6 +7,7 @@
 #include "ui/pass_list_model.hpp"
 #include "ui/reception_table_model.hpp"
 #include "ui/reception_time_chart.hpp"
+#include "ui/resources.hpp"
 #include "ui/share_switch.hpp"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QDateTimeEdit>
 #include <QFile>
 #include <QHeaderView>
+#include <QIcon>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -170,6 +172,12 @@ private slots:
         QVERIFY(w.summary().contains(QStringLiteral("6 receptions in 3 passes")));
         QVERIFY(
             w.summary().contains(QStringLiteral("shared 1, queued 0, rejected 1, not shared 4")));
+    }
+
+    void showsTheProgramIcon() {
+        const QIcon icon = open().windowIcon();
+        QVERIFY(!icon.isNull());
+        QCOMPARE(icon.pixmap(32).toImage(), orvane::ui::program_icon().pixmap(32).toImage());
     }
 
     void sortingKeepsFetchingInOrder() {

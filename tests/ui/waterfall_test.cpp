@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QIcon>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -191,6 +192,13 @@ private slots:
         const WaterfallWindow& waterfall = open_waterfall();
         QCOMPARE(static_cast<int>(waterfall.history().labels().size()), pass.drifting.size());
         QVERIFY(waterfall.history().filled() > 500);
+    }
+
+    // It takes the icon from the main window it belongs to; this guards that it keeps one.
+    void shows_the_program_icon() {
+        const QIcon icon = open_waterfall().windowIcon();
+        QVERIFY(!icon.isNull());
+        QCOMPARE(icon.pixmap(32).toImage(), form->windowIcon().pixmap(32).toImage());
     }
 
     void its_size_is_remembered() {
