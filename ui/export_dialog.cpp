@@ -1,6 +1,7 @@
 #include "ui/export_dialog.hpp"
 
 #include "ui/pass_list_model.hpp"
+#include "ui/window_settings.hpp"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -12,7 +13,6 @@
 #include <QFormLayout>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -21,10 +21,6 @@ namespace orvane::ui {
 namespace {
 
 enum Scope { SelectedRows, SelectedPasses, TimeRange };
-
-QSettings export_settings() {
-    return QSettings(QStringLiteral("orvane-decoder"), QStringLiteral("logbook-window"));
-}
 
 } // namespace
 
@@ -57,7 +53,7 @@ std::optional<ChosenExport> ask_for_export(QWidget* parent, const ExportChoices&
                                                     : TimeRange)
         ->setChecked(true);
 
-    QSettings remembered = export_settings();
+    QSettings remembered = logbook_window_settings();
     auto* form = new QFormLayout;
     auto* format = new QComboBox(&dialog);
     format->addItem(QStringLiteral("CSV (spreadsheets)"), static_cast<int>(ExportFormat::Csv));

@@ -8,6 +8,7 @@
 #include "ui/reception_time_chart.hpp"
 #include "ui/resources.hpp"
 #include "ui/share_switch.hpp"
+#include "ui/window_settings.hpp"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -20,7 +21,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
@@ -30,10 +30,6 @@
 namespace orvane::ui {
 
 namespace {
-
-QSettings window_settings() {
-    return QSettings(QStringLiteral("orvane-decoder"), QStringLiteral("logbook-window"));
-}
 
 QTableView* make_table(QAbstractItemModel* model, const QString& name, QWidget* parent) {
     auto* table = new QTableView(parent);
@@ -247,7 +243,7 @@ void LogbookWindow::build_actions() {
 }
 
 void LogbookWindow::restore_settings() {
-    QSettings settings = window_settings();
+    QSettings settings = logbook_window_settings();
     fit_columns(pass_table_, {QStringLiteral("2026-12-22 08:15:03"), QStringLiteral("08:15:03"),
                               QStringLiteral("9999"), QStringLiteral("recording: pass_0000.ogg")});
     fit_columns(reception_table_,
@@ -273,7 +269,7 @@ void LogbookWindow::restore_settings() {
 }
 
 void LogbookWindow::save_settings() const {
-    QSettings settings = window_settings();
+    QSettings settings = logbook_window_settings();
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     settings.setValue(QStringLiteral("vertical_splitter"), vertical_->saveState());
     settings.setValue(QStringLiteral("horizontal_splitter"), horizontal_->saveState());

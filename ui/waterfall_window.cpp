@@ -6,12 +6,12 @@
 #include "morse/keying_speed.hpp"
 #include "morse/working_rate.hpp"
 #include "ui/waterfall_view.hpp"
+#include "ui/window_settings.hpp"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSettings>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -28,10 +28,7 @@ constexpr int HistoryRows = 1500;
 /// The tone search's bins: 8000 Hz over 512 points.
 constexpr double BinHz = morse::WorkingRateHz / 512.0;
 
-QSettings window_settings() {
-    return QSettings(QStringLiteral("orvane-decoder"), QStringLiteral("waterfall-window"));
-}
-
+const QString SettingsName = QStringLiteral("waterfall-window");
 const QString GeometryKey = QStringLiteral("geometry");
 
 int bins_of_band() {
@@ -88,7 +85,7 @@ WaterfallWindow::WaterfallWindow(std::shared_ptr<listening::SpectrumRows> rows,
     frames_.setInterval(FrameMs);
     connect(&frames_, &QTimer::timeout, this, &WaterfallWindow::take_spectra);
 
-    if (!restoreGeometry(window_settings().value(GeometryKey).toByteArray())) {
+    if (!restoreGeometry(window_settings(SettingsName).value(GeometryKey).toByteArray())) {
         resize(sizeHint());
     }
     show_tone_choice();
@@ -104,7 +101,7 @@ void WaterfallWindow::showEvent(QShowEvent* event) {
 
 void WaterfallWindow::hideEvent(QHideEvent* event) {
     frames_.stop();
-    window_settings().setValue(GeometryKey, saveGeometry());
+    window_settings(SettingsName).setValue(GeometryKey, saveGeometry());
     QWidget::hideEvent(event);
 }
 
