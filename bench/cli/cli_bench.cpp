@@ -5,8 +5,10 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -23,15 +25,31 @@ namespace {
 enum class Program { Cli, Floor };
 enum class Output { Text, Csv, Json };
 
+/// A folder of the run's own for the logs and outputs, removed when the run ends: the logs of
+/// 5,000,000 frames alone take 60 MB.
 const std::string& work_folder() {
-    static const std::string folder = [] {
-        std::string pattern = "/tmp/orvane-cli-bench-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
+    struct Folder {
+        std::string path;
+        Folder() {
+            std::string pattern = "/tmp/orvane-cli-bench-XXXXXX";
+            if (::mkdtemp(pattern.data()) == nullptr) {
+                std::abort();
+            }
+            path = pattern;
         }
-        return pattern;
-    }();
-    return folder;
+        ~Folder() {
+            std::error_code error;
+            std::filesystem::remove_all(path, error);
+            if (error) {
+                std::fprintf(stderr, "could not remove %s: %s\n", path.c_str(),
+                             error.message().c_str());
+            }
+        }
+        Folder(const Folder&) = delete;
+        Folder& operator=(const Folder&) = delete;
+    };
+    static const Folder folder;
+    return folder.path;
 }
 
 /// The benchmarks' log of `frames` frames as a file with LF line ends, written once.
