@@ -127,6 +127,7 @@ WaterfallWindow& HearingController::show_waterfall() {
             waterfall_->add_beacon(beacon);
         }
     }
+    tell_waterfall();
     waterfall_->show();
     waterfall_->raise();
     waterfall_->activateWindow();
@@ -163,6 +164,7 @@ bool HearingController::open_recording(const QString& path,
     progress_bar_->show();
     cancel_button_->show();
     emit status_line_changed();
+    tell_waterfall();
     emit status_changed(reading_status_text(path, 0));
     return true;
 }
@@ -185,6 +187,7 @@ void HearingController::recording_finished(const listening::RecordingOutcome& ou
     open_recording_action_->setEnabled(true);
     listen_action_->setEnabled(true);
     emit status_line_changed();
+    tell_waterfall();
     const bool read = !outcome.error ||
                       outcome.error->problem == morse::AudioFileProblem::Cancelled ||
                       outcome.error->problem == morse::AudioFileProblem::Truncated;
@@ -351,6 +354,7 @@ void HearingController::listen(bool on) {
     logged_ = 0;
     open_recording_action_->setEnabled(false);
     listen_timer_->start();
+    tell_waterfall();
     show_listening_status();
 }
 
@@ -361,6 +365,13 @@ void HearingController::stop_listening() {
     }
     listen_action_->setChecked(false);
     open_recording_action_->setEnabled(true);
+    tell_waterfall();
+}
+
+void HearingController::tell_waterfall() {
+    if (waterfall_ != nullptr) {
+        waterfall_->set_decoding(reading_recording() || listening());
+    }
 }
 
 void HearingController::show_listening_status() {

@@ -114,6 +114,8 @@ private:
     void recording_finished(const listening::RecordingOutcome& outcome);
     void listen(bool on);
     void stop_listening();
+    /// Lets an open waterfall know whether anything is decoded.
+    void tell_waterfall();
     void show_listening_status();
     void listening_lost(const QString& reason);
     void beacon_text_changed();

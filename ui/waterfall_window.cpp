@@ -5,6 +5,7 @@
 #include "morse/band_spectrum.hpp"
 #include "morse/keying_speed.hpp"
 #include "morse/working_rate.hpp"
+#include "ui/waterfall_status.hpp"
 #include "ui/waterfall_view.hpp"
 #include "ui/window_settings.hpp"
 
@@ -148,19 +149,14 @@ void WaterfallWindow::speed_chosen(int index) {
     controls_.fix_speed(wpm.isValid() ? std::optional<double>(wpm.toInt()) : std::nullopt);
 }
 
+void WaterfallWindow::set_decoding(bool decoding) {
+    decoding_ = decoding;
+    show_tone_choice();
+}
+
 void WaterfallWindow::show_tone_choice() {
     const std::optional<double> locked = controls_.locked_tone();
-    const std::optional<double> followed = history_.tone_at(0);
-    QString text;
-    if (locked) {
-        text = QStringLiteral("Decoding the tone chosen near %1 Hz").arg(std::lround(*locked));
-    } else {
-        text = QStringLiteral("Decoding the strongest tone");
-    }
-    text += followed ? QStringLiteral(", now %1 Hz").arg(std::lround(*followed))
-                     : QStringLiteral(", none heard now");
-    text += QStringLiteral("; click a trace to choose one");
-    tone_text_->setText(text);
+    tone_text_->setText(tone_choice_text(decoding_, locked, history_.tone_at(0)));
     auto_button_->setEnabled(locked.has_value());
 }
 

@@ -39,6 +39,10 @@ public:
     /// while shown).
     void take_spectra();
 
+    /// Whether a recording is read or listening runs; when neither, the tone line says that
+    /// nothing is decoded instead of naming the last tone seen.
+    void set_decoding(bool decoding);
+
     const WaterfallHistory& history() const { return history_; }
 
 protected:
@@ -60,6 +64,7 @@ private:
     QPushButton* auto_button_ = nullptr;
     QComboBox* speed_ = nullptr;
     QTimer frames_;
+    bool decoding_ = false;
 };
 
 } // namespace orvane::ui

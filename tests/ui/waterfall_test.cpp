@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QIcon>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -192,6 +193,17 @@ private slots:
         const WaterfallWindow& waterfall = open_waterfall();
         QCOMPARE(static_cast<int>(waterfall.history().labels().size()), pass.drifting.size());
         QVERIFY(waterfall.history().filled() > 500);
+    }
+
+    void says_nothing_is_decoded_once_the_recording_ends() {
+        WaterfallWindow& waterfall = open_waterfall();
+        const auto* tone = waterfall.findChild<QLabel*>(QStringLiteral("WaterfallTone"));
+        QCOMPARE(tone->text(), QStringLiteral("Nothing is being decoded"));
+        QVERIFY(form->hearing().open_recording(pass.path));
+        QVERIFY(tone->text().startsWith(QStringLiteral("Decoding the strongest tone")));
+        QTRY_VERIFY_WITH_TIMEOUT(!form->hearing().reading_recording(), 60000);
+        waterfall.take_spectra(); // the last spectra arrive after the end
+        QCOMPARE(tone->text(), QStringLiteral("Nothing is being decoded"));
     }
 
     // It takes the icon from the main window it belongs to; this guards that it keeps one.
