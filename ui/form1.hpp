@@ -112,7 +112,10 @@ private:
     void Read_Settings();
     void Write_CSV();
     void Command1_Click();
-    bool open_file(const QString& path, bool ask_recording_start);
+    /// `chosen_in` is the file dialog `path` came from, whose folder is remembered once the
+    /// file is known to be readable: a refused file's folder is no place to start next time.
+    bool open_file(const QString& path, bool ask_recording_start,
+                   std::optional<DialogKind> chosen_in = std::nullopt);
     std::optional<QString> read_log(const QString& path);
     void show_log(const QString& path, const QString& text);
     QString dialog_folder(DialogKind kind) const;

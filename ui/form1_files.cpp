@@ -91,7 +91,13 @@ bool Form1::open_file(const QString& path) {
     return open_file(path, false);
 }
 
-bool Form1::open_file(const QString& path, bool ask_recording_start) {
+bool Form1::open_file(const QString& path, bool ask_recording_start,
+                      std::optional<DialogKind> chosen_in) {
+    const auto remember_folder = [&] {
+        if (chosen_in) {
+            memory_->remember_folder(*chosen_in, path);
+        }
+    };
     if (is_recording_file(path)) {
         // Refused before anything is asked or dropped, so that the text, Listen and the
         // logbook's source stay as they were.
@@ -105,6 +111,8 @@ bool Form1::open_file(const QString& path, bool ask_recording_start) {
             show_error(*refused);
             return false;
         }
+        // Readable: the user's answers to the questions below do not make its folder wrong.
+        remember_folder();
         // The start is asked before the text is given up, so that cancelling that question
         // keeps the text as it is.
         std::optional<logbook::RecordingStart> start;
@@ -130,7 +138,11 @@ bool Form1::open_file(const QString& path, bool ask_recording_start) {
     } else {
         // A file that cannot be read is refused before anything is asked or dropped.
         const std::optional<QString> text = read_log(path);
-        if (!text || !may_drop_text()) {
+        if (!text) {
+            return false;
+        }
+        remember_folder();
+        if (!may_drop_text()) {
             return false;
         }
         show_log(path, *text);
@@ -165,8 +177,12 @@ bool Form1::save_as() {
     if (path.isEmpty()) {
         return false;
     }
+    if (!save_log(path)) {
+        return false;
+    }
+    // Only a folder the log could be written to is offered again.
     memory_->remember_folder(DialogKind::Log, path);
-    return save_log(path);
+    return true;
 }
 
 bool Form1::save_log(const QString& path) {
@@ -210,8 +226,7 @@ void Form1::choose_text_file() {
         QFileDialog::getOpenFileName(this, QStringLiteral("Open beacon log"),
                                      dialog_folder(DialogKind::Log), LogOrRecordingFilter);
     if (!path.isEmpty()) {
-        memory_->remember_folder(DialogKind::Log, path);
-        open_file(path);
+        open_file(path, false, DialogKind::Log);
     }
 }
 
@@ -220,8 +235,7 @@ void Form1::choose_recording() {
         QFileDialog::getOpenFileName(this, QStringLiteral("Open recording"),
                                      dialog_folder(DialogKind::Recording), RecordingFilter);
     if (!path.isEmpty()) {
-        memory_->remember_folder(DialogKind::Recording, path);
-        open_file(path, true);
+        open_file(path, true, DialogKind::Recording);
     }
 }
 

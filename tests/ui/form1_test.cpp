@@ -1274,6 +1274,59 @@ private slots:
         QCOMPARE(lines.at(2).count(';'), 22);
     }
 
+    void only_a_folder_a_file_was_opened_or_saved_from_is_offered_again() {
+        paste(ThreeFrames);
+        const QString start = QDir(folder->path()).absolutePath();
+        // A program, as /usr/bin/ls would be: not text, so refused.
+        QTemporaryDir programs;
+        const QString program = programs.filePath(QStringLiteral("ls"));
+        QVERIFY(write_bytes(program, QByteArray("\x7f"
+                                                "ELF\x02\x01\x01\x00\x00\x00",
+                                                10)));
+        {
+            FileDialogCatcher dialog(program);
+            MessageBoxCatcher box;
+            action("Open")->trigger();
+            QVERIFY2(box.text.contains(QStringLiteral("not a text file")), qPrintable(box.text));
+        }
+        {
+            FileDialogCatcher dialog;
+            action("SaveAs")->trigger();
+            QCOMPARE(dialog.started_in, start);
+        }
+        {
+            FileDialogCatcher dialog;
+            action("Open")->trigger();
+            QCOMPARE(dialog.started_in, start);
+        }
+        // Saved: its folder is where the dialogs start next.
+        QTemporaryDir saved;
+        {
+            FileDialogCatcher dialog(saved.filePath(QStringLiteral("beacons.txt")));
+            action("SaveAs")->trigger();
+            QVERIFY(QFile::exists(saved.filePath(QStringLiteral("beacons.txt"))));
+        }
+        {
+            FileDialogCatcher dialog;
+            action("Open")->trigger();
+            QCOMPARE(dialog.started_in, QDir(saved.path()).absolutePath());
+        }
+        // Opened: likewise.
+        QTemporaryDir opened;
+        const QString log = opened.filePath(QStringLiteral("pass.txt"));
+        QVERIFY(write_bytes(log, many_frames(2).toUtf8()));
+        {
+            FileDialogCatcher dialog(log);
+            action("Open")->trigger();
+            QCOMPARE(form->log_path(), log);
+        }
+        {
+            FileDialogCatcher dialog;
+            action("Open")->trigger();
+            QCOMPARE(dialog.started_in, QDir(opened.path()).absolutePath());
+        }
+    }
+
     void a_file_that_is_not_text_is_refused_and_a_recording_is_heard() {
         paste(ThreeFrames);
         QTemporaryDir dir;
