@@ -8,6 +8,7 @@
 #include "ui/reception_time_chart.hpp"
 #include "ui/resources.hpp"
 #include "ui/share_switch.hpp"
+#include "ui/window_fit.hpp"
 #include "ui/window_settings.hpp"
 
 #include <QAction>
@@ -256,7 +257,7 @@ void LogbookWindow::restore_settings() {
     if (!restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray())) {
         // A first start: most of the screen, never more than it.
         const QRect screen = this->screen()->availableGeometry();
-        resize(std::min(1180, screen.width() * 9 / 10), std::min(800, screen.height() * 9 / 10));
+        resize(first_window_size(QSize(1180, 800), screen.size()));
         vertical_->setSizes({height() * 11 / 20, height() * 9 / 20});
         horizontal_->setSizes({width() * 3 / 10, width() * 7 / 10});
     }

@@ -7,12 +7,14 @@
 #include "morse/working_rate.hpp"
 #include "ui/waterfall_status.hpp"
 #include "ui/waterfall_view.hpp"
+#include "ui/window_fit.hpp"
 #include "ui/window_settings.hpp"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -87,7 +89,9 @@ WaterfallWindow::WaterfallWindow(std::shared_ptr<listening::SpectrumRows> rows,
     connect(&frames_, &QTimer::timeout, this, &WaterfallWindow::take_spectra);
 
     if (!restoreGeometry(window_settings(SettingsName).value(GeometryKey).toByteArray())) {
-        resize(sizeHint());
+        // Its controls row asks for more than a small screen at a large scale factor has; a
+        // restored geometry Qt itself fits into the screen.
+        resize(first_window_size(sizeHint(), screen()->availableGeometry().size()));
     }
     show_tone_choice();
 }

@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -211,6 +213,20 @@ private slots:
         const QIcon icon = open_waterfall().windowIcon();
         QVERIFY(!icon.isNull());
         QCOMPARE(icon.pixmap(32).toImage(), form->windowIcon().pixmap(32).toImage());
+    }
+
+    // Run also at QT_SCALE_FACTOR=2, where the screen is smaller than the controls row wants.
+    void its_first_size_fits_the_screen() {
+        QSettings(QStringLiteral("orvane-decoder"), QStringLiteral("waterfall-window"))
+            .remove(QStringLiteral("geometry"));
+        const WaterfallWindow& waterfall = open_waterfall();
+        const QRect available = waterfall.screen()->availableGeometry();
+        QVERIFY2(waterfall.width() <= available.width() && waterfall.height() <= available.height(),
+                 qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                                .arg(waterfall.width())
+                                .arg(waterfall.height())
+                                .arg(available.width())
+                                .arg(available.height())));
     }
 
     void its_size_is_remembered() {
