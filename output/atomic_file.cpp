@@ -1,5 +1,7 @@
 #include "output/atomic_file.hpp"
 
+#include "output/write_result.hpp"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,10 +17,6 @@
 namespace orvane::output {
 
 namespace {
-
-QString system_reason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 QByteArray encoded(const QString& path) {
     return QFile::encodeName(path);

@@ -1,5 +1,7 @@
 #include "output/text_log_reader.hpp"
 
+#include "output/write_result.hpp"
+
 #include <QByteArray>
 #include <QFile>
 #include <QStringConverter>
@@ -22,10 +24,6 @@ TextLog failure(QString reason) {
     TextLog log;
     log.error = std::move(reason);
     return log;
-}
-
-QString system_reason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 QString too_large(qint64 max_bytes) {

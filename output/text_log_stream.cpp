@@ -1,6 +1,7 @@
 #include "output/text_log_stream.hpp"
 
 #include "output/text_log_reader.hpp"
+#include "output/write_result.hpp"
 
 #include <QFile>
 #include <cerrno>
@@ -17,10 +18,6 @@ namespace {
 
 constexpr std::size_t BlockSize = 1 << 16;
 constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
-
-QString system_reason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 /// True when `bytes` starts with a byte order mark of UTF-16 or UTF-32.
 bool wide_byte_order_mark(std::string_view bytes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstring>
 
 namespace orvane::output {
 
@@ -13,5 +14,10 @@ struct WriteResult {
     QString path;   ///< full native path of the file written or meant to be written
     QString reason; ///< the system's reason when `ok` is false
 };
+
+/// The system's wording of `error` (an errno value).
+inline QString system_reason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 } // namespace orvane::output
