@@ -1,5 +1,6 @@
 #include "app/decode_cli.hpp"
 
+#include "app/cli_csv_file.hpp"
 #include "app/cli_options.hpp"
 #include "app/cli_receptions.hpp"
 #include "app/share_command.hpp"
@@ -8,13 +9,11 @@
 #include "logbook/recording_file_start.hpp"
 #include "morse/audio_file.hpp"
 #include "morse/char_confidence.hpp"
-#include "output/csv_writer.hpp"
 #include "output/named_file.hpp"
 #include "output/text_log_stream.hpp"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -156,12 +155,12 @@ private:
     std::size_t used_ = 0;
 };
 
-/// What becomes of each line of the log: printed, logged, its numbers kept for the CSV file.
+/// What becomes of each line of the log: printed, logged, its numbers written to the CSV file.
 class LogLines {
 public:
-    LogLines(const Options& options, std::ostream& out, ReceptionOutput& receptions)
-        : print_(!options.json), log_(options.json || options.logbook.has_value()),
-          keep_numbers_(options.csv.has_value()), printer_(out), receptions_(receptions) {
+    LogLines(const Options& options, std::ostream& out, ReceptionOutput& receptions, CsvFile* csv)
+        : print_(!options.json), log_(options.json || options.logbook.has_value()), csv_(csv),
+          printer_(out), receptions_(receptions) {
         if (log_) {
             source_ = !options.input || *options.input == "-"
                           ? QStringLiteral("standard input")
@@ -208,8 +207,6 @@ public:
         return printer_.flush();
     }
 
-    const std::vector<FrameNumbers>& numbers() const { return numbers_; }
-
 private:
     /// One line, its LF taken off; a CR before it also ends it, and any other stays.
     bool line_read(std::string_view line) {
@@ -223,22 +220,21 @@ private:
         if (!read_beacon_line(line, beacon_)) {
             return true;
         }
-        if (keep_numbers_) {
-            numbers_.push_back(frame_numbers(beacon_.view()));
+        if (csv_ != nullptr) {
+            csv_->add(frame_numbers(beacon_.view()));
         }
         return !print_ || printer_.print(beacon_.view());
     }
 
     bool print_;
     bool log_;
-    bool keep_numbers_;
+    CsvFile* csv_;
     FramePrinter printer_;
     ReceptionOutput& receptions_;
     QString source_;
     std::string partial_;
     BeaconLine beacon_;
     int line_number_ = 0;
-    std::vector<FrameNumbers> numbers_;
 };
 
 /// The file the input comes from, when it is a plain file a CSV file could replace.
@@ -252,23 +248,8 @@ std::optional<output::FileIdentity> input_file(const Options& options, const std
     return file && file->plain_file ? file : std::nullopt;
 }
 
-/// Writes the CSV file the user named; one that is standard output itself follows the frames.
-output::WriteResult write_csv(const std::string& name, std::span<const FrameNumbers> frames,
-                              std::ostream& out) {
-    const QString path = QFile::decodeName(QByteArray::fromStdString(name));
-    const QByteArray bytes = output::csv_bytes(frames, QLocale::system());
-    const auto target = output::identity_of(path);
-    if (&out == &std::cout && target && target == output::identity_of(STDOUT_FILENO)) {
-        out.write(bytes.constData(), bytes.size());
-        output::WriteResult written;
-        written.ok = true;
-        return written;
-    }
-    return output::write_named_file(path, bytes);
-}
-
 /// Decodes the beacon log as it is read, prints and logs its frames, and writes the CSV file
-/// when asked to.
+/// as they come when asked to.
 ExitStatus decode_log(const Options& options, std::istream& in, std::ostream& out,
                       std::ostream& err) {
     const std::string input_name =
@@ -291,7 +272,12 @@ ExitStatus decode_log(const Options& options, std::istream& in, std::ostream& ou
         return ExitStatus::InputError;
     }
     ReceptionOutput receptions(options.json, options.logbook, out, err);
-    LogLines lines(options, out, receptions);
+    // Written as the frames come; one given up on the way is not written at all.
+    std::optional<CsvFile> csv;
+    if (options.csv) {
+        csv.emplace(*options.csv, out);
+    }
+    LogLines lines(options, out, receptions, csv ? &*csv : nullptr);
     for (; !piece.empty(); piece = log->next()) {
         if (!lines.take(piece)) {
             return output_failed(err);
@@ -314,8 +300,8 @@ ExitStatus decode_log(const Options& options, std::istream& in, std::ostream& ou
     }
     const bool logged = receptions.finish("frame", "frames");
 
-    if (options.csv) {
-        const output::WriteResult written = write_csv(*options.csv, lines.numbers(), out);
+    if (csv) {
+        const output::WriteResult written = csv->finish();
         if (!written.ok) {
             err << Program << ": " << *options.csv << ": " << written.reason.toStdString() << '\n';
             return ExitStatus::OutputError;

@@ -38,6 +38,8 @@ std::optional<QString> not_plain_file(const struct stat& info) {
     return std::nullopt;
 }
 
+} // namespace
+
 /// A hidden file beside the target that becomes the target once complete, removed otherwise.
 class TempFile {
 public:
@@ -73,14 +75,16 @@ public:
     int error() const { return error_; }
     const QByteArray& path() const { return path_; }
 
-    /// Writes all of `bytes`, puts them on disk and closes the file; false with `error()` set.
-    bool write_all(const QByteArray& bytes, const struct stat* keep_mode_of) {
-        if (keep_mode_of != nullptr && ::fchmod(descriptor_, keep_mode_of->st_mode & 07777) != 0) {
-            return fail();
-        }
-        if (!write_all_bytes(descriptor_, bytes)) {
-            return fail();
-        }
+    /// Gives the file the permissions of the one it replaces; false with `error()` set.
+    bool keep_mode_of(const struct stat& existing) {
+        return ::fchmod(descriptor_, existing.st_mode & 07777) == 0 || fail();
+    }
+
+    /// Writes all of `bytes`; false with `error()` set.
+    bool write(std::string_view bytes) { return write_all_bytes(descriptor_, bytes) || fail(); }
+
+    /// Puts what was written on disk and closes the file; false with `error()` set.
+    bool finish() {
         if (::fsync(descriptor_) != 0) {
             return fail();
         }
@@ -102,6 +106,8 @@ private:
     int descriptor_ = -1;
     int error_ = 0;
 };
+
+namespace {
 
 /// Claims `target` for the finished `temp` without replacing anything; false with errno set.
 bool link_without_replacing(const QByteArray& temp, const QByteArray& target) {
@@ -132,17 +138,21 @@ WriteResult write_success(const QString& path) {
 }
 
 bool write_all_bytes(int descriptor, const QByteArray& bytes) {
-    qsizetype written = 0;
+    return write_all_bytes(
+        descriptor, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+bool write_all_bytes(int descriptor, std::string_view bytes) {
+    std::size_t written = 0;
     while (written < bytes.size()) {
-        const ssize_t count = ::write(descriptor, bytes.constData() + written,
-                                      static_cast<std::size_t>(bytes.size() - written));
+        const ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
         if (count < 0 && errno == EINTR) {
             continue;
         }
         if (count <= 0) {
             return false;
         }
-        written += count;
+        written += static_cast<std::size_t>(count);
     }
     return true;
 }
@@ -155,46 +165,86 @@ QString write_failure_reason(int error, const QString& path) {
     return system_reason(error);
 }
 
-WriteResult write_file_atomically(const QString& path, const QByteArray& bytes) {
+AtomicFileWriter::AtomicFileWriter(const QString& path) : path_(path) {
     const QByteArray target = encoded(path);
     struct stat existing {};
-    const bool exists = ::lstat(target.constData(), &existing) == 0;
-    if (!exists && errno != ENOENT) {
-        return write_failure(path, write_failure_reason(errno, path));
+    if (::lstat(target.constData(), &existing) == 0) {
+        existing_ = existing;
+    } else if (errno != ENOENT) {
+        fail(errno);
+        return;
     }
-    if (exists) {
-        if (const auto refusal = not_plain_file(existing)) {
-            return write_failure(path, *refusal);
+    if (existing_) {
+        if (const auto refusal = not_plain_file(*existing_)) {
+            failure_ = write_failure(path, *refusal);
+            return;
         }
         // A file its owner made read-only stays as it is, though the folder would let it go.
         if (::access(target.constData(), W_OK) != 0) {
-            return write_failure(
+            failure_ = write_failure(
                 path,
                 errno == EROFS
                     ? write_failure_reason(errno, path)
                     : QStringLiteral("The file is read-only (%1).").arg(system_reason(errno)));
+            return;
         }
     }
     const QFileInfo info(path);
-    TempFile temp(info.absolutePath(), info.fileName());
-    if (temp.error() != 0) {
-        return write_failure(path, write_failure_reason(temp.error(), path));
+    temp_ = std::make_unique<TempFile>(info.absolutePath(), info.fileName());
+    if (temp_->error() != 0) {
+        fail(temp_->error());
+    } else if (existing_ && !temp_->keep_mode_of(*existing_)) {
+        fail(temp_->error());
     }
-    if (!temp.write_all(bytes, exists ? &existing : nullptr)) {
-        return write_failure(path, write_failure_reason(temp.error(), path));
+}
+
+AtomicFileWriter::~AtomicFileWriter() = default;
+
+bool AtomicFileWriter::fail(int error) {
+    failure_ = write_failure(path_, write_failure_reason(error, path_));
+    // Removed at once: a full disk gets its room back while the rest is still coming.
+    temp_.reset();
+    return false;
+}
+
+bool AtomicFileWriter::write(std::string_view bytes) {
+    if (failure_) {
+        return false;
+    }
+    return temp_->write(bytes) || fail(temp_->error());
+}
+
+WriteResult AtomicFileWriter::commit() {
+    if (failure_) {
+        return *failure_;
+    }
+    if (!temp_->finish()) {
+        fail(temp_->error());
+        return *failure_;
     }
     // Checked again just before: rename replaces a link put there meanwhile, never its target.
+    const QByteArray target = encoded(path_);
     struct stat now {};
     if (::lstat(target.constData(), &now) == 0) {
         if (const auto refusal = not_plain_file(now)) {
-            return write_failure(path, *refusal);
+            failure_ = write_failure(path_, *refusal);
+            temp_.reset();
+            return *failure_;
         }
     }
-    if (::rename(temp.path().constData(), target.constData()) != 0) {
-        return write_failure(path, write_failure_reason(errno, path));
+    if (::rename(temp_->path().constData(), target.constData()) != 0) {
+        fail(errno);
+        return *failure_;
     }
-    temp.release();
-    return write_success(path);
+    temp_->release();
+    temp_.reset();
+    return write_success(path_);
+}
+
+WriteResult write_file_atomically(const QString& path, const QByteArray& bytes) {
+    AtomicFileWriter file(path);
+    file.write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return file.commit();
 }
 
 WriteResult write_new_file_atomically(const std::function<QString(int)>& candidate, int count,
@@ -205,7 +255,8 @@ WriteResult write_new_file_atomically(const std::function<QString(int)>& candida
     if (temp.error() != 0) {
         return write_failure(first, write_failure_reason(temp.error(), first));
     }
-    if (!temp.write_all(bytes, nullptr)) {
+    if (!temp.write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))) ||
+        !temp.finish()) {
         return write_failure(first, write_failure_reason(temp.error(), first));
     }
     for (int n = 1; n <= count; ++n) {

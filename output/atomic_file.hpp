@@ -5,8 +5,41 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <sys/stat.h>
 
 namespace orvane::output {
+
+class TempFile;
+
+/// A file written a block at a time that appears at its path (or replaces the plain file there)
+/// only when committed, with the rules of `write_file_atomically`. Until then the blocks go to a
+/// hidden file beside it; a failed write, or a writer dropped without commit, removes that file
+/// and leaves an earlier one as it was.
+class AtomicFileWriter {
+public:
+    /// Opens the hidden file beside `path`; a name that may not be replaced is refused at once.
+    explicit AtomicFileWriter(const QString& path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    /// Adds `bytes` to the file; false once anything failed, the reason kept for `commit`.
+    bool write(std::string_view bytes);
+
+    /// Puts the file at its path when every block was written; the outcome either way.
+    WriteResult commit();
+
+private:
+    bool fail(int error);
+
+    QString path_;
+    std::optional<struct stat> existing_;
+    std::unique_ptr<TempFile> temp_;
+    std::optional<WriteResult> failure_;
+};
 
 /// Writes `bytes` to `path` as a whole or not at all: the file appears (or replaces an earlier
 /// one) only once all bytes are on disk; on failure an earlier file stays as it was and no
@@ -21,6 +54,7 @@ WriteResult write_new_file_atomically(const std::function<QString(int)>& candida
                                       const QByteArray& bytes);
 
 /// Writes all of `bytes` to an open descriptor, again after a short write; false with errno set.
+bool write_all_bytes(int descriptor, std::string_view bytes);
 bool write_all_bytes(int descriptor, const QByteArray& bytes);
 
 /// The outcome of a write that failed at `path` for `reason`, with the file's full native path.

@@ -28,60 +28,71 @@ QString csv_path(const QString& folder) {
     return path + CsvFileName;
 }
 
-QByteArray csv_bytes(std::span<const FrameNumbers> frames, const QLocale& locale) {
-    QByteArray csv;
+namespace {
+
+/// The number text of every row of a code table.
+template <std::size_t N>
+std::vector<std::string> row_texts(const codes::CodeTable<N>& table, const QLocale& locale) {
+    std::vector<std::string> texts;
+    for (const codes::CodeRow& row : table.rows) {
+        texts.push_back(number_text(row.value, locale).toStdString());
+    }
+    return texts;
+}
+
+} // namespace
+
+CsvText::CsvText(const QLocale& locale)
+    // A frame's numbers come from a few table rows: each row's text is made once, and the
+    // fields without a quantity are one fixed text.
+    : zero_(number_text(0.0, locale).toStdString() + Separator),
+      voltage_(row_texts(codes::BatteryVoltage, locale)),
+      current_(row_texts(codes::SystemCurrent, locale)),
+      temperature_(row_texts(codes::BatteryTemperature, locale)) {
     // Indices 7 to 21 have no quantity of their own, so their header fields stay empty.
     for (int i = 0; i < CsvFieldCount; ++i) {
         if (i < QuantityCount) {
-            const std::string_view caption = QuantityCaptions[static_cast<std::size_t>(i)];
-            csv.append(caption.data(), static_cast<qsizetype>(caption.size()));
+            text_ += QuantityCaptions[static_cast<std::size_t>(i)];
         }
-        csv.append(Separator);
+        text_ += Separator;
     }
-    csv.append(LineEnd);
-    // A frame's numbers come from a few table rows: each row's text is made once, and the
-    // fields without a quantity are one fixed text.
-    const QByteArray zero = number_text(0.0, locale).toUtf8() + Separator;
-    QByteArray unused_fields;
+    text_ += LineEnd;
     for (int i = QuantityCount; i < CsvFieldCount; ++i) {
-        unused_fields += zero;
+        unused_fields_ += zero_;
     }
-    unused_fields += LineEnd;
-    const auto row_texts = [&locale](const auto& table) {
-        std::vector<QByteArray> texts;
-        for (const codes::CodeRow& row : table.rows) {
-            texts.push_back(number_text(row.value, locale).toUtf8());
-        }
-        return texts;
-    };
-    const std::vector<QByteArray> voltage = row_texts(codes::BatteryVoltage);
-    const std::vector<QByteArray> current = row_texts(codes::SystemCurrent);
-    const std::vector<QByteArray> temperature = row_texts(codes::BatteryTemperature);
+    unused_fields_ += LineEnd;
+}
+
+void CsvText::add(const FrameNumbers& frame) {
     // A value without a number leaves its field empty; the ";" keeps the columns.
-    const auto field = [](QByteArray& into, const std::vector<QByteArray>& texts,
-                          std::uint8_t row) {
+    const auto field = [this](const std::vector<std::string>& texts, std::uint8_t row) {
         if (row != FrameNumbers::NoRow) {
-            into += texts[row];
+            text_ += texts[row];
         }
-        into += Separator;
+        text_ += Separator;
     };
-    csv.reserve(csv.size() + static_cast<qsizetype>(frames.size()) * 60);
+    text_ += zero_;
+    field(voltage_, frame.voltage_row);
+    field(current_, frame.current_row);
+    text_ += zero_;
+    field(temperature_, frame.temperature_row);
+    text_ += zero_;
+    // Whole minutes: the digits number_text writes for a whole number, in any locale.
+    std::array<char, 8> digits{};
+    const auto written =
+        std::to_chars(digits.data(), digits.data() + digits.size(), frame.uptime_minutes);
+    text_.append(digits.data(), static_cast<std::size_t>(written.ptr - digits.data()));
+    text_ += Separator;
+    text_ += unused_fields_;
+}
+
+QByteArray csv_bytes(std::span<const FrameNumbers> frames, const QLocale& locale) {
+    CsvText csv(locale);
+    csv.text().reserve(csv.text().size() + frames.size() * 60);
     for (const FrameNumbers& frame : frames) {
-        csv += zero;
-        field(csv, voltage, frame.voltage_row);
-        field(csv, current, frame.current_row);
-        csv += zero;
-        field(csv, temperature, frame.temperature_row);
-        csv += zero;
-        // Whole minutes: the digits number_text writes for a whole number, in any locale.
-        std::array<char, 8> digits{};
-        const auto written =
-            std::to_chars(digits.data(), digits.data() + digits.size(), frame.uptime_minutes);
-        csv.append(digits.data(), written.ptr - digits.data());
-        csv += Separator;
-        csv += unused_fields;
+        csv.add(frame);
     }
-    return csv;
+    return QByteArray::fromStdString(csv.text());
 }
 
 QByteArray csv_bytes(const TLM_Table& table, const QLocale& locale) {

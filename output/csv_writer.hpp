@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <QString>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace orvane::output {
 
@@ -19,6 +21,28 @@ inline constexpr int CsvFieldCount = 22;
 
 /// The CSV path in `folder`: the folder, the native separator, "nubrel_telemetry.csv".
 QString csv_path(const QString& folder);
+
+/// The text of a CSV file made a line at a time, so that it can be written as the frames come:
+/// the bytes of `csv_bytes`, gathered until the caller takes them.
+class CsvText {
+public:
+    /// Starts with the header; the numbers will be in `locale`'s number text.
+    explicit CsvText(const QLocale& locale);
+
+    /// Adds the line of one frame.
+    void add(const FrameNumbers& frame);
+
+    /// The text added since it was last cleared; the caller writes it out and clears it.
+    std::string& text() { return text_; }
+
+private:
+    std::string text_;
+    std::string zero_;          ///< a field holding 0
+    std::string unused_fields_; ///< the fields without a quantity and the line end
+    std::vector<std::string> voltage_;
+    std::vector<std::string> current_;
+    std::vector<std::string> temperature_;
+};
 
 /// The CSV file's bytes: a header of the quantity captions, then `Value[0..21]` of frames
 /// 1 to `FrameCount` in `locale`'s number text, an unknown value as an empty field; every field

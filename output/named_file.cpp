@@ -1,6 +1,7 @@
 #include "output/named_file.hpp"
 
 #include "output/atomic_file.hpp"
+#include "output/spool_file.hpp"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,24 +21,6 @@ namespace {
 
 FileIdentity identity(const struct stat& info) {
     return {info.st_dev, info.st_ino, S_ISREG(info.st_mode)};
-}
-
-/// Closes a descriptor when it goes out of scope.
-struct Descriptor {
-    int value = -1;
-    ~Descriptor() {
-        if (value >= 0) {
-            ::close(value);
-        }
-    }
-};
-
-/// Writes `bytes` into a device or pipe already open on `descriptor`.
-WriteResult write_in_place(const QString& path, int descriptor, const QByteArray& bytes) {
-    if (!write_all_bytes(descriptor, bytes)) {
-        return write_failure(path, write_failure_reason(errno, path));
-    }
-    return write_success(path);
 }
 
 /// Links followed one after the other before a chain counts as a loop, as the system counts.
@@ -74,53 +57,6 @@ bool links_may_be_followed(QByteArray name) {
     return false;
 }
 
-/// Writes through the link `path`, which must lead to a plain file the user may write.
-WriteResult write_through_link(const QString& path, const QByteArray& bytes) {
-    const QByteArray name = QFile::encodeName(path);
-    if (!links_may_be_followed(name)) {
-        return write_failure(path,
-                             QStringLiteral("It is a symbolic link another user left in a folder "
-                                            "open to everybody; such a link is not followed."));
-    }
-    struct stat target {};
-    if (::stat(name.constData(), &target) != 0) {
-        return write_failure(
-            path, errno == ENOENT ? QStringLiteral("It is a symbolic link to a file that does not "
-                                                   "exist; a link is followed only to a file.")
-                                  : write_failure_reason(errno, path));
-    }
-    if (S_ISDIR(target.st_mode)) {
-        return write_failure(path, QStringLiteral("It is a link to a folder."));
-    }
-    // Opening for writing, without creating or emptying, lets the system decide whether this
-    // user may follow the link and write its file; a pipe is opened as tee would, waiting.
-    const int nonblocking = S_ISFIFO(target.st_mode) ? 0 : O_NONBLOCK;
-    Descriptor file{::open(name.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | nonblocking)};
-    if (file.value < 0) {
-        return write_failure(path, write_failure_reason(errno, path));
-    }
-    struct stat opened {};
-    if (::fstat(file.value, &opened) != 0) {
-        return write_failure(path, write_failure_reason(errno, path));
-    }
-    if (!S_ISREG(opened.st_mode)) {
-        ::fcntl(file.value, F_SETFL, ::fcntl(file.value, F_GETFL) & ~O_NONBLOCK);
-        return write_in_place(path, file.value, bytes);
-    }
-    const std::unique_ptr<char, decltype(&std::free)> resolved(
-        ::realpath(name.constData(), nullptr), &std::free);
-    if (!resolved) {
-        return write_failure(path, write_failure_reason(errno, path));
-    }
-    const QString real = QFile::decodeName(resolved.get());
-    if (identity_of(real) != identity(opened)) {
-        return write_failure(path, QStringLiteral("The link changed while it was followed."));
-    }
-    // Told by the name the user gave, not by the file the link leads to.
-    WriteResult result = write_file_atomically(real, bytes);
-    return result.ok ? write_success(path) : write_failure(path, std::move(result.reason));
-}
-
 } // namespace
 
 std::optional<FileIdentity> identity_of(const QString& path) {
@@ -139,23 +75,128 @@ std::optional<FileIdentity> identity_of(int descriptor) {
     return identity(info);
 }
 
-WriteResult write_named_file(const QString& path, const QByteArray& bytes) {
+NamedFileWriter::NamedFileWriter(const QString& path) : path_(path) {
     const QByteArray name = QFile::encodeName(path);
     struct stat info {};
-    if (::lstat(name.constData(), &info) != 0) {
-        return write_file_atomically(path, bytes);
+    if (::lstat(name.constData(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
+        replaced_ = std::make_unique<AtomicFileWriter>(path);
+    } else if (S_ISLNK(info.st_mode)) {
+        follow_link();
+    } else {
+        write_in_place(::open(name.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
     }
-    if (S_ISLNK(info.st_mode)) {
-        return write_through_link(path, bytes);
+}
+
+NamedFileWriter::~NamedFileWriter() {
+    if (device_ >= 0) {
+        ::close(device_);
     }
-    if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
-        return write_file_atomically(path, bytes);
+}
+
+void NamedFileWriter::follow_link() {
+    const QByteArray name = QFile::encodeName(path_);
+    if (!links_may_be_followed(name)) {
+        failure_ =
+            write_failure(path_, QStringLiteral("It is a symbolic link another user left in a "
+                                                "folder open to everybody; such a link is not "
+                                                "followed."));
+        return;
     }
-    Descriptor device{::open(name.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC)};
-    if (device.value < 0) {
-        return write_failure(path, write_failure_reason(errno, path));
+    struct stat target {};
+    if (::stat(name.constData(), &target) != 0) {
+        failure_ = write_failure(
+            path_, errno == ENOENT ? QStringLiteral("It is a symbolic link to a file that does "
+                                                    "not exist; a link is followed only to a "
+                                                    "file.")
+                                   : write_failure_reason(errno, path_));
+        return;
     }
-    return write_in_place(path, device.value, bytes);
+    if (S_ISDIR(target.st_mode)) {
+        failure_ = write_failure(path_, QStringLiteral("It is a link to a folder."));
+        return;
+    }
+    // Opening for writing, without creating or emptying, lets the system decide whether this
+    // user may follow the link and write its file; a pipe is opened as tee would, waiting.
+    const int nonblocking = S_ISFIFO(target.st_mode) ? 0 : O_NONBLOCK;
+    const int file = ::open(name.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | nonblocking);
+    struct stat opened {};
+    if (file < 0 || ::fstat(file, &opened) != 0) {
+        fail(errno);
+        if (file >= 0) {
+            ::close(file);
+        }
+        return;
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        ::fcntl(file, F_SETFL, ::fcntl(file, F_GETFL) & ~O_NONBLOCK);
+        write_in_place(file);
+        return;
+    }
+    ::close(file);
+    const std::unique_ptr<char, decltype(&std::free)> resolved(
+        ::realpath(name.constData(), nullptr), &std::free);
+    if (!resolved) {
+        fail(errno);
+        return;
+    }
+    const QString real = QFile::decodeName(resolved.get());
+    if (identity_of(real) != identity(opened)) {
+        failure_ = write_failure(path_, QStringLiteral("The link changed while it was followed."));
+        return;
+    }
+    replaced_ = std::make_unique<AtomicFileWriter>(real);
+}
+
+void NamedFileWriter::write_in_place(int device) {
+    if (device < 0) {
+        fail(errno);
+        return;
+    }
+    device_ = device;
+    spool_ = std::make_unique<SpoolFile>();
+    if (spool_->error() != 0) {
+        fail(spool_->error());
+    }
+}
+
+bool NamedFileWriter::fail(int error) {
+    failure_ = write_failure(path_, write_failure_reason(error, path_));
+    spool_.reset();
+    return false;
+}
+
+bool NamedFileWriter::write(std::string_view bytes) {
+    if (failure_) {
+        return false;
+    }
+    if (replaced_) {
+        return replaced_->write(bytes);
+    }
+    return spool_->write(bytes) || fail(spool_->error());
+}
+
+WriteResult NamedFileWriter::commit() {
+    if (failure_) {
+        return *failure_;
+    }
+    if (replaced_) {
+        // Told by the name the user gave, not by the file a link leads to.
+        WriteResult result = replaced_->commit();
+        return result.ok ? write_success(path_) : write_failure(path_, std::move(result.reason));
+    }
+    int error = 0;
+    const bool copied = spool_->copy_out([this, &error](std::string_view block) {
+        if (write_all_bytes(device_, block)) {
+            return true;
+        }
+        error = errno;
+        return false;
+    });
+    if (!copied) {
+        fail(error != 0 ? error : spool_->error());
+        return *failure_;
+    }
+    return write_success(path_);
 }
 
 } // namespace orvane::output

@@ -2,9 +2,10 @@
 
 #include "output/write_result.hpp"
 
-#include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
+#include <string_view>
 #include <sys/types.h>
 
 namespace orvane::output {
@@ -25,10 +26,39 @@ std::optional<FileIdentity> identity_of(const QString& path);
 /// The file an open descriptor leads to, or nothing when it is not open.
 std::optional<FileIdentity> identity_of(int descriptor);
 
-/// Writes `bytes` to a file the user named on purpose. A device, pipe or socket is written in
-/// place, as `tee` would; a plain file is replaced as a whole (`write_file_atomically`); a
-/// symbolic link is followed only to a plain file the user may write anyway (the system's own
-/// rules for opening it decide), which is then replaced as a whole.
-WriteResult write_named_file(const QString& path, const QByteArray& bytes);
+class AtomicFileWriter;
+class SpoolFile;
+
+/// A file the user named on purpose, written a block at a time. A plain file is replaced as a
+/// whole on commit (`AtomicFileWriter`); a symbolic link is followed only to a plain file the
+/// user may write anyway (the system's own rules for opening it decide), which is then replaced
+/// as a whole; a device, pipe or socket is written in place, as `tee` would, but only on commit:
+/// until then the bytes wait in an unnamed temporary file, so that a decode given up sends
+/// nothing there. Every outcome is told by the name the user gave.
+class NamedFileWriter {
+public:
+    /// Decides how `path` is written and opens what it needs; a refusal is kept for `commit`.
+    explicit NamedFileWriter(const QString& path);
+    ~NamedFileWriter();
+    NamedFileWriter(const NamedFileWriter&) = delete;
+    NamedFileWriter& operator=(const NamedFileWriter&) = delete;
+
+    /// Adds `bytes`; false once anything failed, the reason kept for `commit`.
+    bool write(std::string_view bytes);
+
+    /// Puts the file in place, or the bytes into the device; the outcome either way.
+    WriteResult commit();
+
+private:
+    void follow_link();
+    void write_in_place(int device);
+    bool fail(int error);
+
+    QString path_;
+    std::unique_ptr<AtomicFileWriter> replaced_;
+    int device_ = -1;
+    std::unique_ptr<SpoolFile> spool_;
+    std::optional<WriteResult> failure_;
+};
 
 } // namespace orvane::output

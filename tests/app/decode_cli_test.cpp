@@ -165,6 +165,60 @@ TEST_F(CsvOptionTest, FailedWriteKeepsTheEarlierFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1);
 }
 
+/// A log of `frames` beacon lines, every tenth with a code that has no table row.
+std::string frames_log(int frames) {
+    std::string log;
+    for (int i = 0; i < frames; ++i) {
+        log += i % 10 == 0 ? "T1K6A#XA05\n" : "T1AVZSXN1A\n";
+    }
+    return log;
+}
+
+TEST_F(CsvOptionTest, WrittenAsTheFramesComeGivesTheBytesOfTheWholeFile) {
+    const std::vector<std::string> logs = {
+        "", "noise only\n", "t1 kcaj xa05\r\nT1AVZSXN1A\nT1K6A#XA05\nT1 5C AJ XA 05\n",
+        // Broken bytes, a quote and a backslash, a tab, a CR inside a line.
+        std::string("T1\xff\xfe"
+                    "ABCDEFG\nT1\"\\\xc3\xa9JXA05\nT1\tCAJXA05\nT1\rCAJXA05\n",
+                    46),
+        "T1KCAJXA05",
+        frames_log(5000), // several blocks
+    };
+    for (const std::string& log : logs) {
+        const CliRun r = run_cli({"--csv", csv_}, log);
+        EXPECT_EQ(r.status, ExitStatus::Ok) << r.err;
+        EXPECT_TRUE(file_text(csv_) == expected_csv(log)) << log.substr(0, 40);
+    }
+}
+
+TEST_F(CsvOptionTest, WriteFailingMidwayKeepsTheEarlierFile) {
+    ASSERT_EQ(run_cli({"--csv", csv_}, "T1KCAJXA05\n").status, ExitStatus::Ok);
+    const std::string earlier = file_text(csv_);
+    CliRun r;
+    {
+        // Several blocks of CSV text are written before the limit is reached.
+        const test::FileSizeLimit full_disk(200000);
+        ASSERT_TRUE(full_disk.active());
+        r = run_cli({"--csv", csv_}, frames_log(20000));
+    }
+    EXPECT_EQ(r.status, ExitStatus::OutputError);
+    EXPECT_EQ(r.err, "orvane-decode: " + csv_ + ": " + std::strerror(EFBIG) + "\n");
+    EXPECT_EQ(r.out.size(), run_cli({}, frames_log(20000)).out.size()) << "every frame printed";
+    EXPECT_EQ(file_text(csv_), earlier);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1);
+}
+
+TEST_F(CsvOptionTest, InputFailingMidwayKeepsTheEarlierFile) {
+    ASSERT_EQ(run_cli({"--csv", csv_}, "T1KCAJXA05\n").status, ExitStatus::Ok);
+    const std::string earlier = file_text(csv_);
+    // A stream is checked for binary data as it comes, so the frames before it are decoded.
+    const CliRun r = run_cli({"--csv", csv_}, frames_log(20000) + std::string("\x01\x02", 2));
+    EXPECT_EQ(r.status, ExitStatus::InputError);
+    EXPECT_NE(r.err.find("Is not a text file"), std::string::npos) << r.err;
+    EXPECT_EQ(file_text(csv_), earlier);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1);
+}
+
 struct EncodingCase {
     const char* name;
     std::string input;

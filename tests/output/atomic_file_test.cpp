@@ -3,12 +3,15 @@
 #include "decoding/beacon_decoder.hpp"
 #include "output/atomic_file.hpp"
 #include "output/csv_writer.hpp"
+#include "tests/output/file_size_limit.hpp"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -137,6 +140,78 @@ TEST(FixedNameTargetPlainFile, ReadOnlyFileIsKept) {
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.reason.contains(QStringLiteral("read-only"))) << result.reason.toStdString();
     EXPECT_EQ(file_text(path), "earlier");
+}
+
+/// A folder holding "data.csv" with earlier bytes, for a file written a block at a time.
+class AtomicFileWriterTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid());
+        write_text(path(), "earlier");
+    }
+    QString path() const { return folder_.filePath(QStringLiteral("data.csv")); }
+    int entries() const {
+        return static_cast<int>(QDir(folder_.path())
+                                    .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)
+                                    .size());
+    }
+    static std::string block(int n) { return std::string(40000, static_cast<char>('a' + n)); }
+
+    QTemporaryDir folder_;
+};
+
+TEST_F(AtomicFileWriterTest, BlocksReplaceTheFileOnlyOnCommit) {
+    AtomicFileWriter file(path());
+    std::string all;
+    for (int n = 0; n < 5; ++n) {
+        ASSERT_TRUE(file.write(block(n)));
+        all += block(n);
+        EXPECT_EQ(file_text(path()), "earlier") << "the earlier file stays until the commit";
+    }
+    EXPECT_EQ(entries(), 2) << "the blocks wait in a file beside it";
+    const WriteResult result = file.commit();
+    ASSERT_TRUE(result.ok) << result.reason.toStdString();
+    EXPECT_EQ(result.path, QDir::toNativeSeparators(path()));
+    EXPECT_TRUE(file_text(path()) == all);
+    EXPECT_EQ(entries(), 1);
+}
+
+TEST_F(AtomicFileWriterTest, DroppedWithoutCommitLeavesTheEarlierFile) {
+    {
+        AtomicFileWriter file(path());
+        ASSERT_TRUE(file.write(block(0)));
+    }
+    EXPECT_EQ(file_text(path()), "earlier");
+    EXPECT_EQ(entries(), 1) << "no temporary file stays behind";
+}
+
+TEST_F(AtomicFileWriterTest, FailedBlockKeepsTheEarlierFileAndStopsTheWriting) {
+    AtomicFileWriter file(path());
+    {
+        const test::FileSizeLimit full_disk(100000);
+        ASSERT_TRUE(full_disk.active());
+        EXPECT_TRUE(file.write(block(0)));
+        EXPECT_TRUE(file.write(block(1)));
+        EXPECT_FALSE(file.write(block(2)));
+        EXPECT_EQ(entries(), 1) << "the partial file is removed at once";
+    }
+    EXPECT_FALSE(file.write("more")) << "nothing is written after a failure";
+    const WriteResult result = file.commit();
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.reason, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_EQ(file_text(path()), "earlier");
+    EXPECT_EQ(entries(), 1);
+}
+
+TEST_F(AtomicFileWriterTest, NameThatMayNotBeReplacedIsRefusedBeforeAnyBlock) {
+    const QString folder = folder_.filePath(QStringLiteral("sub"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    AtomicFileWriter file(folder);
+    EXPECT_FALSE(file.write(block(0)));
+    const WriteResult result = file.commit();
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.reason, QStringLiteral("It is a folder."));
+    EXPECT_EQ(entries(), 1);
 }
 
 TEST(WriteFailureReason, NamesTheReadOnlyFileSystem) {
