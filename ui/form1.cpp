@@ -4,6 +4,7 @@
 #include "output/output_paths.hpp"
 #include "output/window_capture.hpp"
 #include "output/write_result.hpp"
+#include "ui/beacon_text_box.hpp"
 #include "ui/chart_model.hpp"
 #include "ui/form1_layout.hpp"
 #include "ui/form2.hpp"
@@ -13,6 +14,7 @@
 #include "ui/light_palette.hpp"
 #include "ui/line_origin.hpp"
 #include "ui/logbook_feed.hpp"
+#include "ui/piecewise_insert.hpp"
 #include "ui/qt_text.hpp"
 #include "ui/resources.hpp"
 #include "ui/telemetry_chart.hpp"
@@ -85,7 +87,8 @@ void Form1::Text2_Change() {
         show_frame_at_text_cursor();
     }
     Show_Frame();
-    if (decode_.take_frames_changed()) {
+    // A large text is drawn once it is all in: the chart of a million frames takes a while.
+    if (!loading() && decode_.take_frames_changed()) {
         Draw_Chart(selected_quantity());
     }
 }
@@ -170,6 +173,7 @@ void Form1::Read_Settings() {
 }
 
 void Form1::Write_CSV() {
+    finish_loading();
     const QString path = output::csv_path(output::writable_output_folder(program_folder_));
     const output::WriteResult written = output::Write_CSV(table_, path, QLocale::system());
     set_status(output::csv_status_text(written));
@@ -190,6 +194,8 @@ void Form1::Command1_Click() {
 }
 
 void Form1::append_heard_line(const morse::HeardBeacon& beacon) {
+    // A heard line goes after the whole text, not into a paste still going in.
+    finish_loading();
     const bool follow = table_.FrameCount() == 0 || HScroll1->value() == HScroll1->maximum();
     hearing_->append_heard_line(beacon);
     // The line's time is known only once it is in the text.
@@ -229,12 +235,14 @@ void Form1::set_status(const QString& text) {
 }
 
 void Form1::show_status() {
+    // While a large text goes in, how far it is; what else is said shows once it is in.
+    const QString& status = loading() ? load_state_.status : status_;
     // A long path is shortened in its middle; a screen reader and the tooltip get it whole.
     const QString shown =
-        Label3->fontMetrics().elidedText(status_, Qt::ElideMiddle, Label3->width());
+        Label3->fontMetrics().elidedText(status, Qt::ElideMiddle, Label3->width());
     Label3->setText(shown);
-    Label3->setToolTip(shown == status_ ? QString() : status_);
-    Label3->setAccessibleName(status_);
+    Label3->setToolTip(shown == status ? QString() : status);
+    Label3->setAccessibleName(status);
 }
 
 } // namespace orvane::ui

@@ -4,6 +4,7 @@
 #include "decoding/quantity.hpp"
 #include "morse/heard_beacon.hpp"
 #include "ui/incremental_decode.hpp"
+#include "ui/large_text.hpp"
 #include "ui/line_origin.hpp"
 
 #include <QCoreApplication>
@@ -24,9 +25,11 @@ class QScrollBar;
 
 namespace orvane::ui {
 
+class BeaconTextBox;
 class Form2;
 class HearingController;
 class LogbookFeed;
+class PiecewiseInsert;
 class WindowMemory;
 enum class DialogKind;
 class TelemetryChart;
@@ -48,7 +51,7 @@ public:
 
     /// Replaces the input text with the text of `path`, decoded like a paste, which becomes
     /// the log that Save writes; on failure the user is told why and the input keeps what it
-    /// held. True when the file was loaded.
+    /// held. True when the file was loaded; a large one goes on going in (`loading`).
     bool load_file(const QString& path);
 
     /// Replaces the input text with `text`, decoded like a paste, at its first frame; Undo
@@ -84,6 +87,10 @@ public:
     /// The folder captures go to, from the settings.
     const QString& image_path() const { return ImagePath; }
 
+    /// True while a large text (a paste or a log opened) goes into the input a piece at a
+    /// time; the input takes no typing meanwhile.
+    bool loading() const { return load_ != nullptr; }
+
 signals:
     /// The user asked for the logbook window.
     void logbook_requested();
@@ -96,8 +103,8 @@ protected:
 
 private:
     void create_controls();
-    QPlainTextEdit* create_text_box(const QString& name, const QRect& place, const QFont& font,
-                                    const QString& accessible_name);
+    void set_up_text_box(QPlainTextEdit& box, const QString& name, const QRect& place,
+                         const QFont& font, const QString& accessible_name);
     void create_menu();
     void set_tab_order();
 
@@ -118,6 +125,13 @@ private:
                    std::optional<DialogKind> chosen_in = std::nullopt);
     std::optional<QString> read_log(const QString& path);
     void show_log(const QString& path, const QString& text);
+    void log_shown(const QString& path, const QString& text, int marked_lines);
+    void start_large_text(LargeTextKind kind, const QString& text, const QString& path = {});
+    void large_text_progressed(int percent);
+    void large_text_done();
+    void end_loading();
+    void finish_loading();
+    void stop_loading();
     QString dialog_folder(DialogKind kind) const;
     void choose_text_file();
     void choose_recording();
@@ -152,8 +166,19 @@ private:
     QString log_path_;
     QString saved_text_; ///< the beacon text as last loaded or saved
 
+    /// A large text going in a piece at a time (until its chart is drawn): what brings it, the
+    /// log's path, how many of the log's lines have their origin yet, the status line meanwhile.
+    struct Load {
+        LargeTextKind kind = LargeTextKind::Paste;
+        QString path;
+        int marked_lines = 0;
+        QString status;
+    };
+    std::unique_ptr<PiecewiseInsert> load_;
+    Load load_state_;
+
     QWidget* client_ = nullptr;
-    QPlainTextEdit* Text2 = nullptr;
+    BeaconTextBox* Text2 = nullptr;
     QButtonGroup* Option1 = nullptr;
     QPlainTextEdit* Text3 = nullptr;
     QGroupBox* Frame8 = nullptr;

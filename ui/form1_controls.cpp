@@ -1,4 +1,5 @@
 // The main window's controls and menu as designed, and the order Tab takes through them.
+#include "ui/beacon_text_box.hpp"
 #include "ui/form1.hpp"
 #include "ui/form1_layout.hpp"
 #include "ui/form_fonts.hpp"
@@ -42,19 +43,17 @@ constexpr std::array<SelectorButton, 4> SelectorButtons{{
 
 } // namespace
 
-QPlainTextEdit* Form1::create_text_box(const QString& name, const QRect& place, const QFont& font,
-                                       const QString& accessible_name) {
-    auto* box = new QPlainTextEdit(client_);
-    box->setObjectName(name);
-    box->setGeometry(place);
-    box->setFont(font);
-    box->setLineWrapMode(QPlainTextEdit::NoWrap);
+void Form1::set_up_text_box(QPlainTextEdit& box, const QString& name, const QRect& place,
+                            const QFont& font, const QString& accessible_name) {
+    box.setObjectName(name);
+    box.setGeometry(place);
+    box.setFont(font);
+    box.setLineWrapMode(QPlainTextEdit::NoWrap);
     // Tab moves on: a tab character inside a beacon line would only spoil the frame.
-    box->setTabChangesFocus(true);
-    box->setAccessibleName(accessible_name);
+    box.setTabChangesFocus(true);
+    box.setAccessibleName(accessible_name);
     // A dropped file is loaded, not its name inserted (eventFilter).
-    box->viewport()->installEventFilter(this);
-    return box;
+    box.viewport()->installEventFilter(this);
 }
 
 void Form1::create_controls() {
@@ -63,8 +62,9 @@ void Form1::create_controls() {
     client_->setFixedSize(layout::ClientArea);
     setCentralWidget(client_);
 
-    Text2 = create_text_box(QStringLiteral("Text2"), layout::Text2, courier_font(8.25, true),
-                            QStringLiteral("Beacon text"));
+    Text2 = new BeaconTextBox(client_);
+    set_up_text_box(*Text2, QStringLiteral("Text2"), layout::Text2, courier_font(8.25, true),
+                    QStringLiteral("Beacon text"));
     Text2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     Option1 = new QButtonGroup(this);
@@ -76,8 +76,9 @@ void Form1::create_controls() {
     }
     Option1->button(static_cast<int>(index_of(Quantity::BatteryVoltage)))->setChecked(true);
 
-    Text3 = create_text_box(QStringLiteral("Text3"), layout::Text3, courier_font(9),
-                            QStringLiteral("Decoded frame"));
+    Text3 = new QPlainTextEdit(client_);
+    set_up_text_box(*Text3, QStringLiteral("Text3"), layout::Text3, courier_font(9),
+                    QStringLiteral("Decoded frame"));
     Text3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Text3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
@@ -140,6 +141,8 @@ void Form1::create_controls() {
             &Form1::place_status_controls);
 
     connect(Text2->document(), &QTextDocument::contentsChange, this, &Form1::Text2_Edited);
+    connect(Text2, &BeaconTextBox::large_text_pasted, this,
+            [this](const QString& text) { start_large_text(LargeTextKind::Paste, text); });
     connect(Text2, &QPlainTextEdit::textChanged, this, &Form1::Text2_Change);
     connect(Text2, &QPlainTextEdit::cursorPositionChanged, this, &Form1::Text2_CursorMoved);
     connect(Text2->document(), &QTextDocument::modificationChanged, this,

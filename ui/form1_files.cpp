@@ -5,10 +5,12 @@
 #include "output/output_paths.hpp"
 #include "output/write_result.hpp"
 #include "ui/beacon_text.hpp"
+#include "ui/beacon_text_box.hpp"
 #include "ui/form1.hpp"
 #include "ui/heard_text.hpp"
 #include "ui/hearing_controller.hpp"
 #include "ui/line_origin.hpp"
+#include "ui/piecewise_insert.hpp"
 #include "ui/text_file.hpp"
 #include "ui/unsaved_changes.hpp"
 #include "ui/window_memory.hpp"
@@ -56,6 +58,7 @@ std::optional<QString> Form1::read_log(const QString& path) {
 }
 
 void Form1::replace_beacon_text(const QString& text, const std::vector<LineOrigin>& origins) {
+    finish_loading();
     replace_text(*Text2, text);
     QTextBlock block = Text2->document()->begin();
     for (const LineOrigin& origin : origins) {
@@ -72,10 +75,19 @@ void Form1::replace_beacon_text(const QString& text, const std::vector<LineOrigi
 }
 
 void Form1::show_log(const QString& path, const QString& text) {
+    if (is_large_text(text)) {
+        start_large_text(LargeTextKind::Open, text, path);
+        return;
+    }
     replace_beacon_text(text);
-    mark_log_lines(*Text2->document(), path);
+    log_shown(path, text, 0);
+}
+
+void Form1::log_shown(const QString& path, const QString& text, int marked_lines) {
+    mark_log_lines(*Text2->document(), path, marked_lines, Text2->document()->blockCount());
     log_path_ = QFileInfo(path).absoluteFilePath();
-    saved_text_ = Text2->document()->toRawText();
+    // The file's own text: the document's copy of a million lines would hold the window.
+    saved_text_ = text;
     Text2->document()->setModified(false);
 }
 
@@ -93,6 +105,8 @@ bool Form1::open_file(const QString& path) {
 
 bool Form1::open_file(const QString& path, bool ask_recording_start,
                       std::optional<DialogKind> chosen_in) {
+    // What is asked and saved below is about the whole text.
+    finish_loading();
     const auto remember_folder = [&] {
         if (chosen_in) {
             memory_->remember_folder(*chosen_in, path);
@@ -161,7 +175,10 @@ bool Form1::may_drop_text() {
                : answer == QMessageBox::Discard ? UnsavedAnswer::Discard
                                                 : UnsavedAnswer::Cancel;
     };
-    return may_drop_unsaved_text(Text2->document()->isModified(), ask, [this] { return save(); });
+    // A paste still going in is a change even before its first piece is in.
+    const bool modified =
+        Text2->document()->isModified() || (loading() && load_state_.kind == LargeTextKind::Paste);
+    return may_drop_unsaved_text(modified, ask, [this] { return save(); });
 }
 
 bool Form1::save() {
@@ -186,6 +203,7 @@ bool Form1::save_as() {
 }
 
 bool Form1::save_log(const QString& path) {
+    finish_loading();
     const QString text = Text2->document()->toRawText();
     const output::WriteResult written = output::write_file_atomically(path, beacon_log_bytes(text));
     if (!written.ok) {
@@ -208,9 +226,23 @@ void Form1::Text2_ModifiedChanged(bool modified) {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
+    // A log being opened is on disk whole, and the text it replaces was asked about before.
+    if (loading() && load_state_.kind == LargeTextKind::Open) {
+        stop_loading();
+        event->accept();
+        return;
+    }
+    // No more of a paste goes in while the question is open; Save takes the rest in first.
+    if (load_) {
+        load_->pause();
+    }
     if (may_drop_text()) {
+        stop_loading();
         event->accept();
     } else {
+        if (load_) {
+            load_->resume();
+        }
         event->ignore();
     }
 }

@@ -55,9 +55,14 @@ void mark_typed_lines(QTextDocument& document, int position, int added, qint64 n
 }
 
 void mark_log_lines(QTextDocument& document, const QString& path) {
+    mark_log_lines(document, path, 0, document.blockCount());
+}
+
+void mark_log_lines(QTextDocument& document, const QString& path, int first, int end) {
     const QString name = QFileInfo(path).absoluteFilePath();
-    int number = 0;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    int number = first;
+    for (QTextBlock block = document.findBlockByNumber(first); block.isValid() && number < end;
+         block = block.next()) {
         LineOrigin logged;
         logged.kind = logbook::SourceKind::TextLog;
         logged.source_name = name;

@@ -37,6 +37,10 @@ void mark_typed_lines(QTextDocument& document, int position, int added, qint64 n
 /// Marks every line of `document` as line 1, 2, ... of the log file `path`, time unknown.
 void mark_log_lines(QTextDocument& document, const QString& path);
 
+/// Marks the lines (block numbers) from `first` up to, not including, `end` as the lines
+/// `first` + 1, ... of the log file `path`: a log that goes in a piece at a time.
+void mark_log_lines(QTextDocument& document, const QString& path, int first, int end);
+
 /// The line under a heard frame's text that tells when it was heard; empty for a line typed or
 /// read from a log, and when the time is unknown.
 QString heard_time_line(const LineOrigin& origin);

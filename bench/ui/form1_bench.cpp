@@ -1,18 +1,25 @@
 // How long the main window takes, headless, from a change of the beacon text until the frame
 // text, the position and the chart show it (repainted), for logs of 100 to 1,000,000 frames;
-// a paste against a bare text box given the same text.
+// a paste and an open against a bare text box given the same text, each with the longest time
+// the window could not answer.
 #include "bench/support/beacon_log.hpp"
 #include "ui/form1.hpp"
+#include "ui/piecewise_insert.hpp"
 #include "ui/telemetry_chart.hpp"
 
 #include <QApplication>
 #include <QBarSet>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -56,42 +63,41 @@ void report(benchmark::State& state, const Window& window, int frames) {
     state.SetLabel(window.Label2->text().toStdString());
 }
 
-/// Runs `step`, then the event loop until it is idle, and returns the longest of these in ms:
-/// the longest time the window could not answer.
-template <typename Step> double longest_block_ms(Step step, QWidget& window) {
-    QElapsedTimer timer;
-    timer.start();
-    step();
-    double longest = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    // Until a round finds nearly nothing to do: what a paste leaves for later is done then.
-    for (int round = 0; round < 1000; ++round) {
-        timer.restart();
-        QCoreApplication::processEvents();
-        window.repaint();
-        const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-        longest = std::max(longest, ms);
-        if (ms < 0.5) {
-            break;
+/// Runs `step`, then the event loop until `done()` and the loop is idle, a 0-ms timer beating in
+/// it all along. Returns the longest time between two beats in ms: the longest the window could
+/// not answer, `step` included.
+template <typename Step, typename Done> double longest_stall_ms(Step step, Done done) {
+    QElapsedTimer clock;
+    QEventLoop loop;
+    QTimer beat;
+    beat.setInterval(0);
+    qint64 last = 0;
+    double longest = 0.0;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const double gap = static_cast<double>(now - last) / 1e6;
+        longest = std::max(longest, gap);
+        last = now;
+        // Nearly nothing done in a turn: what the change left for later is done.
+        if (gap < 0.5 && done()) {
+            loop.quit();
         }
-    }
+    });
+    beat.start();
+    clock.start();
+    step();
+    loop.exec();
     return longest;
 }
 
-/// A whole log pasted into an empty box.
-void BM_Paste(benchmark::State& state) {
-    const int frames = static_cast<int>(state.range(0));
-    const QString log = make_log(frames);
-    Window window;
-    double longest = 0.0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        window.Text2->clear();
-        window.settle();
-        state.ResumeTiming();
-        longest = std::max(longest,
-                           longest_block_ms([&] { window.Text2->setPlainText(log); }, window.form));
-    }
-    state.counters["longest_block_ms"] = longest;
+/// True once the window is done with a text of `frames` frames: the box takes typing again and
+/// the chart holds them all.
+bool holds_all(const Window& window, int frames) {
+    return !window.Text2->isReadOnly() && window.form.table().FrameCount() == frames &&
+           window.chart->layout().frames == frames;
+}
+
+void check_chart(benchmark::State& state, const Window& window, int frames) {
     if (window.chart->layout().frames != frames ||
         window.chart->bars()->count() != window.chart->layout().bars) {
         state.SkipWithError(("the chart does not hold every frame: " +
@@ -100,27 +106,110 @@ void BM_Paste(benchmark::State& state) {
                              std::to_string(window.chart->layout().bars))
                                 .c_str());
     }
+}
+
+/// An empty beacon box, as after the window opened.
+void empty(Window& window) {
+    window.Text2->clear();
+    window.settle();
+}
+
+/// A whole log pasted (Ctrl+V) into an empty box.
+void BM_Paste(benchmark::State& state) {
+    const int frames = static_cast<int>(state.range(0));
+    const QString log = make_log(frames);
+    Window window;
+    double longest = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        empty(window);
+        QApplication::clipboard()->setText(log);
+        state.ResumeTiming();
+        longest = std::max(longest, longest_stall_ms([&] { window.Text2->paste(); },
+                                                     [&] { return holds_all(window, frames); }));
+    }
+    state.counters["longest_stall_ms"] = longest;
+    check_chart(state, window, frames);
     report(state, window, frames);
 }
 
-/// The same log pasted into a bare text box of the same size: what the toolkit alone needs.
+/// A whole log opened (File > Open, a drop, Open Recent) into an empty box.
+void BM_Open(benchmark::State& state) {
+    const int frames = static_cast<int>(state.range(0));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("beacons.txt"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.write(make_log(frames).toUtf8()) ||
+        !file.flush()) {
+        state.SkipWithError("the log could not be written");
+        return;
+    }
+    Window window;
+    double longest = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        empty(window);
+        state.ResumeTiming();
+        longest = std::max(longest, longest_stall_ms([&] { window.form.load_file(path); },
+                                                     [&] { return holds_all(window, frames); }));
+    }
+    state.counters["longest_stall_ms"] = longest;
+    check_chart(state, window, frames);
+    report(state, window, frames);
+}
+
+/// A bare text box of the window's box size and font, shown on the offscreen screen.
+struct BareBox {
+    QPlainTextEdit box;
+    explicit BareBox(const Window& window) {
+        box.setFont(window.Text2->font());
+        box.resize(window.Text2->size());
+        box.show();
+        QCoreApplication::processEvents();
+    }
+};
+
+/// The same log given to a bare text box at once: what the toolkit alone needs.
 void BM_PasteBareTextBox(benchmark::State& state) {
     const int frames = static_cast<int>(state.range(0));
     const QString log = make_log(frames);
     Window window;
-    QPlainTextEdit bare;
-    bare.setFont(window.Text2->font());
-    bare.resize(window.Text2->size());
-    bare.show();
+    BareBox bare(window);
     double longest = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        bare.clear();
+        bare.box.clear();
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        longest = std::max(longest, longest_block_ms([&] { bare.setPlainText(log); }, bare));
+        longest = std::max(
+            longest, longest_stall_ms([&] { bare.box.setPlainText(log); }, [] { return true; }));
     }
-    state.counters["longest_block_ms"] = longest;
+    state.counters["longest_stall_ms"] = longest;
+    state.counters["frames"] = frames;
+}
+
+/// The same log put into a bare text box a piece at a time as the window does: the part of the
+/// window's longest stall that is the toolkit's own.
+void BM_PiecewiseBareTextBox(benchmark::State& state) {
+    const int frames = static_cast<int>(state.range(0));
+    const QString log = make_log(frames);
+    Window window;
+    BareBox bare(window);
+    double longest = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bare.box.clear();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        std::unique_ptr<orvane::ui::PiecewiseInsert> insert;
+        longest = std::max(longest, longest_stall_ms(
+                                        [&] {
+                                            insert = std::make_unique<orvane::ui::PiecewiseInsert>(
+                                                bare.box.textCursor(), log);
+                                        },
+                                        [&] { return insert->done(); }));
+    }
+    state.counters["longest_stall_ms"] = longest;
     state.counters["frames"] = frames;
 }
 
@@ -214,7 +303,9 @@ void large(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Paste)->Apply(sizes)->Arg(1000000);
+BENCHMARK(BM_Open)->Apply(large);
 BENCHMARK(BM_PasteBareTextBox)->Apply(large);
+BENCHMARK(BM_PiecewiseBareTextBox)->Apply(large);
 BENCHMARK(BM_KeystrokeInFrame)
     ->ArgNames({"frames", "start_middle_end"})
     ->ArgsProduct({{100000, 1000000}, {0, 1, 2}})

@@ -11,7 +11,9 @@
 #include "ui/form2.hpp"
 #include "ui/hearing_controller.hpp"
 #include "ui/light_palette.hpp"
+#include "ui/line_origin.hpp"
 #include "ui/telemetry_chart.hpp"
+#include "ui/unsaved_changes.hpp"
 #include "ui/window_memory.hpp"
 
 #include <QAccessible>
@@ -32,6 +34,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -71,6 +74,11 @@ QString many_frames(int frames) {
                     .arg(QString::number(i % 1296, 36).rightJustified(2, QLatin1Char('0')));
     }
     return text;
+}
+
+/// A log large enough to go in a piece at a time: frames, CR LF and LF, lines that are no frame.
+QString large_log() {
+    return many_frames(30000).replace(QStringLiteral("\nT1B"), QStringLiteral("\r\nqsb 73\nT1B"));
 }
 
 QString plain(QString text) {
@@ -194,6 +202,32 @@ private:
     }
     QProgressBar* progress_bar() const {
         return form->findChild<QProgressBar*>(QStringLiteral("RecordingProgress"));
+    }
+    /// What the window shows of its text: the text, each frame's line, position and chart.
+    struct Shown {
+        QString text;
+        QStringList frames;
+        QString position;
+        int chart_frames = 0;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown shown() const {
+        Shown now{Text2->toPlainText(), {}, Label2->text(), MSChart1->layout().frames};
+        for (int k = 1; k <= form->table().FrameCount(); ++k) {
+            now.frames << QString::fromStdString(std::string(form->table().line(k)));
+        }
+        return now;
+    }
+    /// Runs the event loop until a large text is in, keeping each status line shown meanwhile.
+    QStringList statuses_until_loaded() {
+        QStringList statuses;
+        while (form->loading()) {
+            if (statuses.isEmpty() || statuses.back() != Label3->accessibleName()) {
+                statuses << Label3->accessibleName();
+            }
+            QCoreApplication::processEvents();
+        }
+        return statuses;
     }
     QPushButton* cancel_button() const {
         return form->findChild<QPushButton*>(QStringLiteral("Cancel"));
@@ -1408,6 +1442,119 @@ private slots:
         QCOMPARE(context_text, QColor(Qt::black));
         QCOMPARE(context_back, QColor(240, 240, 240));
         QCOMPARE(tip_text, QColor(Qt::black));
+    }
+
+    void a_large_paste_goes_in_by_pieces_and_shows_what_a_whole_one_shows() {
+        // A paste of a few lines goes in at once, as it always did.
+        paste(many_frames(100));
+        QVERIFY(!form->loading());
+        Text2->setPlainText(QStringLiteral("QSB\nT1KCAJXA05\n"));
+        Text2->moveCursor(QTextCursor::End);
+        const QString log = large_log();
+        paste(log);
+        QVERIFY(form->loading());
+        QVERIFY(Text2->isReadOnly());
+        // Typing meanwhile is refused, not put somewhere into the text.
+        QTest::keyClicks(Text2, QStringLiteral("xyz"));
+        statuses_until_loaded();
+        QVERIFY(!Text2->isReadOnly());
+        const Shown pieces = shown();
+        QCOMPARE(pieces.text, QStringLiteral("QSB\nT1KCAJXA05\n") + plain(log));
+        QCOMPARE(pieces.frames.size(), 30001);
+        QCOMPARE(pieces.chart_frames, 30001);
+        QCOMPARE(Text2->textCursor().position(), Text2->document()->characterCount() - 1);
+        Text2->setPlainText(pieces.text);
+        QCOMPARE(shown(), pieces);
+    }
+
+    void undo_takes_a_large_paste_out_in_one_step_and_redo_brings_it_back() {
+        paste(ThreeFrames);
+        const QString log = large_log();
+        paste(log);
+        statuses_until_loaded();
+        const Shown pasted = shown();
+        Text2->undo();
+        QCOMPARE(plain(Text2->toPlainText()), plain(ThreeFrames));
+        QCOMPARE(form->table().FrameCount(), 3);
+        QCOMPARE(Label2->text(), QStringLiteral("1/3"));
+        Text2->redo();
+        QCOMPARE(shown(), pasted);
+    }
+
+    void the_status_line_tells_how_far_a_large_paste_or_log_is() {
+        paste(large_log());
+        const QStringList pasting = statuses_until_loaded();
+        QCOMPARE(pasting.front(), QStringLiteral("Pasting \u2026 0%"));
+        for (const QString& status : pasting) {
+            QVERIFY2(QRegularExpression(QStringLiteral("^Pasting \u2026 \\d+%$"))
+                         .match(status)
+                         .hasMatch(),
+                     qPrintable(status));
+        }
+        // Once it is in, the status line says what a paste says.
+        QCOMPARE(Label3->accessibleName(), orvane::ui::UnsavedStatus);
+
+        const QString path = QDir(folder->path()).filePath(QStringLiteral("large.txt"));
+        QVERIFY(write_bytes(path, large_log().toUtf8()));
+        QVERIFY(form->load_file(path));
+        const QStringList opening = statuses_until_loaded();
+        QCOMPARE(opening.front(), QStringLiteral("Opening large.txt \u2026 0%"));
+        QVERIFY2(opening.size() >= 2, qPrintable(opening.join(QLatin1Char('|'))));
+        for (const QString& status : opening) {
+            QVERIFY2(status.startsWith(QStringLiteral("Opening large.txt \u2026 ")),
+                     qPrintable(status));
+        }
+        // The log shown as a small one is: saved, at its first frame, each line its own.
+        QCOMPARE(Label3->accessibleName(), QString());
+        QVERIFY(!Text2->document()->isModified());
+        QCOMPARE(Label2->text(), QStringLiteral("1/30000"));
+        QCOMPARE(Text2->textCursor().position(), 0);
+        for (const int line : {0, 4000, 31000, Text2->document()->blockCount() - 1}) {
+            const orvane::ui::LineOrigin* origin =
+                orvane::ui::line_origin(Text2->document()->findBlockByNumber(line));
+            QVERIFY(origin != nullptr);
+            QCOMPARE(origin->kind, orvane::logbook::SourceKind::TextLog);
+            QCOMPARE(origin->log_line, line + 1);
+        }
+        Text2->undo();
+        QCOMPARE(form->table().FrameCount(), 30000);
+    }
+
+    void closing_while_a_large_text_goes_in_keeps_or_saves_it_whole() {
+        const QString log = large_log();
+        paste(log);
+        {
+            // Cancel: the window stays and the rest of the paste still goes in.
+            MessageBoxCatcher cancel(QMessageBox::Cancel);
+            QVERIFY(!form->close());
+            QCOMPARE(cancel.boxes, 1);
+        }
+        QVERIFY(form->loading());
+        statuses_until_loaded();
+        QCOMPARE(plain(Text2->toPlainText()), plain(log));
+
+        Text2->clear();
+        paste(log);
+        QVERIFY(form->loading());
+        const QString path = QDir(folder->path()).filePath(QStringLiteral("closing.txt"));
+        {
+            // Save writes the whole paste, not the part that was in.
+            MessageBoxCatcher save(QMessageBox::Save);
+            FileDialogCatcher dialog(path);
+            QVERIFY(form->close());
+        }
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(saved.readAll()), plain(log));
+
+        // A log being opened is on disk whole: closing asks nothing.
+        form->show();
+        QVERIFY(form->load_file(path));
+        QVERIFY(form->loading());
+        MessageBoxCatcher none;
+        QVERIFY(form->close());
+        QCOMPARE(none.boxes, 0);
+        QVERIFY(!form->loading());
     }
 };
 

@@ -1,5 +1,5 @@
 // The window's logic without a window: input text, frame browser, chart model, layout rules,
-// start-up check and file reading.
+// start-up check, file reading and large texts going in by pieces.
 #include "decoding/beacon_decoder.hpp"
 #include "output/text_log_reader.hpp"
 #include "tests/case_name.hpp"
@@ -9,6 +9,7 @@
 #include "ui/form1_layout.hpp"
 #include "ui/frame_browser.hpp"
 #include "ui/heard_text.hpp"
+#include "ui/large_text.hpp"
 #include "ui/text_file.hpp"
 #include "ui/unsaved_changes.hpp"
 #include "ui/window_memory.hpp"
@@ -707,3 +708,53 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseName());
 
 } // namespace
+
+namespace {
+
+struct PieceCase {
+    const char* name;
+    std::u16string text;
+    qsizetype from;
+    int max_lines;
+    qsizetype end;
+};
+
+void PrintTo(const PieceCase& c, std::ostream* os) {
+    *os << c.text.size() << " units from " << c.from << ", " << c.max_lines << " lines";
+}
+
+class PieceEnd : public testing::TestWithParam<PieceCase> {};
+
+} // namespace
+
+TEST_P(PieceEnd, EndsAfterALineBreakAndNeverBetweenCrAndLf) {
+    const PieceCase& c = GetParam();
+    const QString text = QString::fromUtf16(c.text.data(), static_cast<qsizetype>(c.text.size()));
+    EXPECT_EQ(piece_end(text, c.from, c.max_lines), c.end);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PieceEnd,
+    testing::Values(PieceCase{"Lf", u"a\nb\nc\n", 0, 2, 4},
+                    PieceCase{"FromTheMiddle", u"a\nb\nc\n", 2, 1, 4},
+                    PieceCase{"CrLfIsOneBreak", u"a\r\nb\r\n", 0, 1, 3},
+                    PieceCase{"LoneCr", u"a\rb\rc", 0, 2, 4},
+                    PieceCase{"CrAtTheEnd", u"ab\r", 0, 1, 3},
+                    PieceCase{"ParagraphSeparator", u"a\u2029b\u2029", 0, 1, 2},
+                    PieceCase{"LineSeparatorStaysInTheLine", u"a\u2028b\nc", 0, 1, 4},
+                    PieceCase{"FewerLinesThanAPiece", u"a\nbc", 0, 5, 4},
+                    PieceCase{"NoBreak", u"abc", 0, 1, 3}, PieceCase{"AtTheEnd", u"ab", 2, 1, 2}),
+    orvane::test::CaseName{});
+
+TEST(LargeText, TypingAndOrdinaryPastesGoInAtOnce) {
+    EXPECT_FALSE(is_large_text(QString(20000, u'\n')));
+    EXPECT_TRUE(is_large_text(QString(20001, u'\n')));
+    EXPECT_FALSE(is_large_text(QString(1000000, u'T')));
+    EXPECT_TRUE(is_large_text(QString(1000001, u'T')));
+}
+
+TEST(LargeText, TheStatusLineSaysWhatGoesInAndHowFar) {
+    EXPECT_EQ(large_text_status(LargeTextKind::Paste, QString(), 45), u"Pasting \u2026 45%");
+    EXPECT_EQ(large_text_status(LargeTextKind::Open, QStringLiteral("beacons.txt"), 0),
+              u"Opening beacons.txt \u2026 0%");
+}

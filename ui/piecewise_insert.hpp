@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTextCursor>
+#include <QTimer>
+
+namespace orvane::ui {
+
+/// Inserts a large text into a document a few thousand lines at a time, as many pieces per
+/// event-loop turn as fit in a short time, so that the window keeps answering meanwhile. The
+/// whole insert is one undo step; each piece is an edit of its own for those who follow the
+/// document's changes.
+class PiecewiseInsert : public QObject {
+    Q_OBJECT
+
+public:
+    /// Inserts `text` at `cursor`, replacing its selection, from the next event-loop turn on.
+    PiecewiseInsert(QTextCursor cursor, QString text, QObject* parent = nullptr);
+
+    /// How much of the text is in, 0 to 100.
+    int percent() const;
+
+    /// True once the whole text is in.
+    bool done() const { return inserted_ == text_.size() && started_; }
+
+    /// The whole text to insert.
+    const QString& text() const { return text_; }
+
+    /// Where the text inserted so far ends.
+    const QTextCursor& cursor() const { return cursor_; }
+
+    /// Inserts nothing more until `resume`: while a question is asked, for instance.
+    void pause();
+
+    /// Goes on after `pause`.
+    void resume();
+
+    /// Inserts the rest at once.
+    void finish();
+
+signals:
+    /// Pieces went in during this event-loop turn.
+    void progressed(int percent);
+
+    /// The whole text is in.
+    void finished();
+
+private:
+    void insert_turn();
+    void insert_piece();
+
+    QTextCursor cursor_;
+    QString text_;
+    qsizetype inserted_ = 0;
+    bool started_ = false;
+    QTimer timer_;
+};
+
+} // namespace orvane::ui
