@@ -83,7 +83,9 @@ void BeaconScanner::scan(bool at_end, std::vector<HeardBeacon>& out) {
             cursor_ + window + static_cast<std::int64_t>(longest_beacon_frames());
         // Early looks and whole stretches are taken in stream order.
         if (next_look_ <= available && next_look_ < wanted) {
-            look_early(next_look_, out);
+            if (early_looks_) {
+                look_early(next_look_, out);
+            }
             next_look_ += std::max<std::int64_t>(1, std::lround(look_unit()));
             continue;
         }

@@ -34,6 +34,10 @@ public:
     /// the speed the keying shows; none: the speed is found again from the keying.
     void fix_unit(std::optional<double> unit_frames);
 
+    /// Whether beacons are also looked for after each word gap (the default), or only in the
+    /// long stretches, later but at a fraction of the cost.
+    void set_early_looks(bool on) { early_looks_ = on; }
+
     /// Keying speed of the last beacon heard, 0 before the first.
     double wpm() const { return wpm_; }
 
@@ -93,6 +97,7 @@ private:
     std::optional<double> fixed_unit_; ///< the dot the user fixed; the lock then stays on it
     KeyingTiming locked_timing_;       ///< the sender's lengths while a speed is locked
     int misses_while_locked_ = 0;
+    bool early_looks_ = true;
     double wpm_ = 0.0;
     double signal_db_ = 0.0;
     BeaconSearch search_;

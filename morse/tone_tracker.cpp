@@ -17,20 +17,6 @@ constexpr int HalfAverage = 32; ///< spectra each side of the one estimated, abo
 constexpr double BinHz = WorkingRateHz / FrameSize;
 const int LowBin = static_cast<int>(std::floor(LowestToneHz / BinHz));
 const int HighBin = static_cast<int>(std::ceil(HighestToneHz / BinHz));
-/// Bins beside the peak that count as noise: clear of the tone's main lobe and keying sidebands.
-constexpr int NoiseInner = 5;
-constexpr int NoiseOuter = 24;
-/// Averaged peak over neighbouring noise above which a tone is taken as present; noise alone
-/// stays below about 1.6 at this averaging length.
-constexpr double PresentRatio = 2.2;
-/// Floor of the noise estimate relative to the tone, so clean audio keeps finite likelihoods.
-constexpr double CleanFloor = 1e-4;
-
-double median(std::vector<double> values) {
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
 
 } // namespace
 
@@ -43,7 +29,7 @@ ToneTracker::ToneTracker()
     }
 }
 
-void ToneTracker::process(std::span<const float> working, std::vector<TrackPoint>& out) {
+void ToneTracker::process(std::span<const float> working, std::vector<TonePoints>& out) {
     std::size_t used = 0;
     while (used < working.size()) {
         const std::size_t take =
@@ -61,7 +47,7 @@ void ToneTracker::process(std::span<const float> working, std::vector<TrackPoint
     }
 }
 
-void ToneTracker::flush(std::vector<TrackPoint>& out) {
+void ToneTracker::flush(std::vector<TonePoints>& out) {
     while (frames_emitted_ < frames_analysed_) {
         emit(out);
     }
@@ -82,7 +68,7 @@ void ToneTracker::analyse_frame() {
     ++frames_analysed_;
 }
 
-void ToneTracker::emit(std::vector<TrackPoint>& out) {
+void ToneTracker::emit(std::vector<TonePoints>& out) {
     const std::int64_t frame = frames_emitted_++;
     while (spectra_first_ < frame - HalfAverage) {
         for (std::size_t b = 0; b < sum_.size(); ++b) {
@@ -91,57 +77,28 @@ void ToneTracker::emit(std::vector<TrackPoint>& out) {
         spectra_.pop_front();
         ++spectra_first_;
     }
-    const auto bins = static_cast<int>(sum_.size());
-    // A locked tone is sought only near where it was last heard.
-    int lowest = 0;
-    int highest = bins - 1;
-    if (lock_hz_) {
-        lowest = std::clamp(static_cast<int>(std::ceil((*lock_hz_ - ToneLockToleranceHz) / BinHz)) -
-                                LowBin,
-                            0, bins - 1);
-        highest = std::clamp(
-            static_cast<int>(std::floor((*lock_hz_ + ToneLockToleranceHz) / BinHz)) - LowBin,
-            lowest, bins - 1);
-    }
-    int peak = lowest;
-    for (int b = lowest + 1; b <= highest; ++b) {
-        if (sum_[static_cast<std::size_t>(b)] > sum_[static_cast<std::size_t>(peak)]) {
-            peak = b;
-        }
-    }
-    std::vector<double> beside;
-    for (int b = peak - NoiseOuter; b <= peak + NoiseOuter; ++b) {
-        if (b >= 0 && b < bins && std::abs(b - peak) >= NoiseInner) {
-            beside.push_back(sum_[static_cast<std::size_t>(b)]);
-        }
-    }
-    const double peak_power = sum_[static_cast<std::size_t>(peak)];
-    const double noise = std::max(median(beside), peak_power * CleanFloor);
-    double offset = 0.0;
-    if (peak > 0 && peak + 1 < bins) {
-        const double left = std::log(std::max(sum_[static_cast<std::size_t>(peak - 1)], 1e-30));
-        const double centre = std::log(std::max(peak_power, 1e-30));
-        const double right = std::log(std::max(sum_[static_cast<std::size_t>(peak + 1)], 1e-30));
-        const double curvature = left - 2.0 * centre + right;
-        if (curvature < 0.0) {
-            offset = std::clamp(0.5 * (left - right) / curvature, -0.5, 0.5);
-        }
-    }
-    TrackPoint point;
+    follow_tones();
+    TonePoints point;
     point.centre_sample = frame * FrameHop + FrameSize / 2;
-    point.peak_ratio = noise > 0.0 ? peak_power / noise : 0.0;
-    point.tone_present = point.peak_ratio > PresentRatio;
-    if (point.tone_present) {
-        held_hz_ = (LowBin + peak + offset) * BinHz;
-        if (lock_hz_) {
-            lock_hz_ = held_hz_;
-        }
+    const auto slots = tracks_.slots();
+    const double averaged = static_cast<double>(spectra_.size());
+    // A Hann frame's noise power relates to a boxcar frame's through the windows' energies.
+    const double hann_energy = 3.0 * FrameSize / 8.0;
+    for (std::size_t s = 0; s < MaxTracks; ++s) {
+        const ToneTrack& track = slots[s];
+        TrackPoint& own = point.tracks[s];
+        own.track = track.id;
+        own.tone_hz = (LowBin + track.bin) * BinHz;
+        own.peak_ratio = track.noise > 0.0 ? track.power / track.noise : 0.0;
+        own.tone_present = track.present;
+        own.frame_noise =
+            averaged > 0.0 ? track.noise / averaged * SamplesPerFrame / hann_energy : 0.0;
+    }
+    point.strongest = tracks_.strongest();
+    if (point.strongest >= 0) {
+        held_hz_ = point.tracks[static_cast<std::size_t>(point.strongest)].tone_hz;
     }
     point.tone_hz = held_hz_;
-    // A Hann frame's noise power relates to a boxcar frame's through the windows' energies.
-    const double averaged = static_cast<double>(spectra_.size());
-    const double hann_energy = 3.0 * FrameSize / 8.0;
-    point.frame_noise = averaged > 0.0 ? noise / averaged * SamplesPerFrame / hann_energy : 0.0;
     out.push_back(point);
     if (observer_) {
         const std::vector<float>& own = spectra_[static_cast<std::size_t>(frame - spectra_first_)];
@@ -155,8 +112,28 @@ void ToneTracker::emit(std::vector<TrackPoint>& out) {
         std::transform(own.begin(), own.end(), spectrum.power.begin(),
                        [full_scale](float p) { return p / full_scale; });
         spectrum.tone_hz = point.tone_hz;
-        spectrum.tone_present = point.tone_present;
+        spectrum.tone_present = point.strongest >= 0;
         observer_(std::move(spectrum));
+    }
+}
+
+void ToneTracker::follow_tones() {
+    const auto bins = static_cast<int>(sum_.size());
+    if (!lock_hz_) {
+        tracks_.follow(distinct_peaks(sum_, TrackSeparationBins, MaxTracks), sum_);
+        return;
+    }
+    // A locked tone is sought only near where it was last heard.
+    const int lowest =
+        std::clamp(static_cast<int>(std::ceil((*lock_hz_ - ToneLockToleranceHz) / BinHz)) - LowBin,
+                   0, bins - 1);
+    const int highest =
+        std::clamp(static_cast<int>(std::floor((*lock_hz_ + ToneLockToleranceHz) / BinHz)) - LowBin,
+                   lowest, bins - 1);
+    const BandPeak peak = strongest_peak(sum_, lowest, highest);
+    tracks_.follow_locked(peak, sum_);
+    if (peak.present()) {
+        lock_hz_ = (LowBin + peak.bin) * BinHz;
     }
 }
 
@@ -164,6 +141,7 @@ void ToneTracker::lock_tone(std::optional<double> hz) {
     lock_hz_ = hz;
     if (hz) {
         held_hz_ = *hz;
+        tracks_.keep_only(*hz / BinHz - LowBin, ToneLockToleranceHz / BinHz);
     }
 }
 
