@@ -1,6 +1,6 @@
 // The Waterfall window with a recording of a drifting beacon and a second station: both traces
-// shown, the decoded one marked and its lines labelled, a click locks the decoder to a trace,
-// Auto and the speed choice, and the window's size remembered.
+// shown and decoded, the followed one marked, every line labelled beside its trace, a click
+// locks the decoder to a trace, Auto and the speed choice, and the window's size remembered.
 #include "listening/listener_controls.hpp"
 #include "tests/morse/support/cw_generator.hpp"
 #include "tests/ui/private_home.hpp"
@@ -66,6 +66,13 @@ Pass write_pass(const QString& folder) {
     return pass;
 }
 
+/// The lines of both stations, sorted.
+QStringList both_stations(const Pass& pass) {
+    QStringList lines = pass.drifting + pass.second;
+    lines.sort();
+    return lines;
+}
+
 /// Share of the picture's pixels in the followed tone's colour.
 double tone_marks(const QImage& picture) {
     int marked = 0;
@@ -116,13 +123,15 @@ private slots:
     }
     void cleanup() { form.reset(); }
 
-    void shows_both_traces_the_decoded_one_marked_and_its_lines_labelled() {
+    void shows_both_traces_the_followed_one_marked_and_every_line_labelled() {
         WaterfallWindow& waterfall = open_waterfall();
         QVERIFY(waterfall.isVisible());
         QCOMPARE(waterfall.windowTitle(), QStringLiteral("Waterfall"));
         read_pass();
         waterfall.take_spectra();
-        QCOMPARE(heard_lines(), pass.drifting); // the stronger one, followed automatically
+        QStringList heard = heard_lines(); // each tone is decoded on a track of its own
+        heard.sort();
+        QCOMPARE(heard, both_stations(pass));
 
         const orvane::ui::WaterfallHistory& history = waterfall.history();
         QVERIFY(history.filled() > 500);
@@ -132,10 +141,17 @@ private slots:
         QVERIFY2(std::abs(second - SecondHz) < 16.0, qPrintable(QString::number(second)));
         const double drift_now = *history.tone_at(history.filled() / 2);
         QVERIFY2(drift_now < 880.0 && drift_now > 780.0, qPrintable(QString::number(drift_now)));
-        // Every line heard is labelled at its time beside the trace.
-        QCOMPARE(static_cast<int>(history.labels().size()), pass.drifting.size());
+        // Every line heard is labelled at its time beside its own trace.
+        QCOMPARE(static_cast<int>(history.labels().size()), both_stations(pass).size());
         for (const auto& label : history.labels()) {
-            QVERIFY(pass.drifting.contains(label.line));
+            if (pass.second.contains(label.line)) {
+                QVERIFY2(std::abs(label.tone_hz - SecondHz) < 16.0,
+                         qPrintable(QString::number(label.tone_hz)));
+            } else {
+                QVERIFY(pass.drifting.contains(label.line));
+                QVERIFY2(label.tone_hz < 910.0 && label.tone_hz > 700.0,
+                         qPrintable(QString::number(label.tone_hz)));
+            }
         }
 
         waterfall.resize(900, 600);
@@ -193,7 +209,7 @@ private slots:
     void beacons_heard_before_it_opens_are_labelled_too() {
         read_pass();
         const WaterfallWindow& waterfall = open_waterfall();
-        QCOMPARE(static_cast<int>(waterfall.history().labels().size()), pass.drifting.size());
+        QCOMPARE(static_cast<int>(waterfall.history().labels().size()), both_stations(pass).size());
         QVERIFY(waterfall.history().filled() > 500);
     }
 
