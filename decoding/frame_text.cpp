@@ -40,7 +40,8 @@ static_assert(FramePrefix.size() + MaxFrameBytes + CRLF.size() +
 
 /// The characters of a normalised line: code points and where their bytes stand.
 struct LineChars {
-    std::array<utf8::Char, FrameLength> chars{};
+    // Filled below rather than zeroed first: zeroing them took a quarter of a frame's text.
+    std::array<utf8::Char, FrameLength> chars;
 
     explicit LineChars(std::string_view line) {
         if (line.size() == FrameLength) {
@@ -50,6 +51,7 @@ struct LineChars {
             }
             return;
         }
+        chars.fill({});
         std::size_t at = 0;
         for (std::size_t i = 0; i < FrameLength && at < line.size(); ++i) {
             chars[i] = utf8::next_char(line, at);
