@@ -7,6 +7,7 @@
 #include "decoding/beacon_line.hpp"
 #include "decoding/frame_text.hpp"
 #include "logbook/recording_file_start.hpp"
+#include "logbook/text_log_json.hpp"
 #include "morse/audio_file.hpp"
 #include "morse/char_confidence.hpp"
 #include "output/named_file.hpp"
@@ -139,12 +140,18 @@ public:
         bytes_[used_++] = '\n';
         return true;
     }
+    /// The gathered text a JSON line is appended to, followed by `json_added`.
+    std::string& json() { return json_; }
+    /// Writes the JSON lines once a block of them is gathered; false when standard output failed.
+    bool json_added() { return json_.size() < Capacity || flush(); }
     /// Writes what is gathered; false when standard output failed.
     bool flush() {
         errno = 0;
         const bool ok =
-            used_ == 0 || out_.write(bytes_.data(), static_cast<std::streamsize>(used_));
+            (used_ == 0 || out_.write(bytes_.data(), static_cast<std::streamsize>(used_))) &&
+            (json_.empty() || out_.write(json_.data(), static_cast<std::streamsize>(json_.size())));
         used_ = 0;
+        json_.clear();
         return ok;
     }
 
@@ -153,18 +160,23 @@ private:
     std::ostream& out_;
     std::vector<char> bytes_;
     std::size_t used_ = 0;
+    std::string json_;
 };
 
-/// What becomes of each line of the log: printed, logged, its numbers written to the CSV file.
+/// What becomes of each line of the log: printed as text or JSON, logged, its numbers written to
+/// the CSV file.
 class LogLines {
 public:
     LogLines(const Options& options, std::ostream& out, ReceptionOutput& receptions, CsvFile* csv)
-        : print_(!options.json), log_(options.json || options.logbook.has_value()), csv_(csv),
-          printer_(out), receptions_(receptions) {
-        if (log_) {
+        : print_(!options.json), log_(options.logbook.has_value()), csv_(csv), printer_(out),
+          receptions_(receptions) {
+        if (log_ || options.json) {
             source_ = !options.input || *options.input == "-"
                           ? QStringLiteral("standard input")
                           : QFileInfo(QString::fromStdString(*options.input)).absoluteFilePath();
+        }
+        if (options.json) {
+            json_.emplace(source_);
         }
     }
 
@@ -217,7 +229,10 @@ private:
         if (log_) {
             log_text_line(line, line_number_, source_, receptions_);
         }
-        if (!read_beacon_line(line, beacon_)) {
+        if (json_ && json_->append(line, line_number_, printer_.json()) && !printer_.json_added()) {
+            return false;
+        }
+        if ((!print_ && csv_ == nullptr) || !read_beacon_line(line, beacon_)) {
             return true;
         }
         if (csv_ != nullptr) {
@@ -232,6 +247,7 @@ private:
     FramePrinter printer_;
     ReceptionOutput& receptions_;
     QString source_;
+    std::optional<logbook::TextLogJson> json_;
     std::string partial_;
     BeaconLine beacon_;
     int line_number_ = 0;
@@ -271,7 +287,8 @@ ExitStatus decode_log(const Options& options, std::istream& in, std::ostream& ou
         err << Program << ": " << input_name << ": " << log->error().toStdString() << '\n';
         return ExitStatus::InputError;
     }
-    ReceptionOutput receptions(options.json, options.logbook, out, err);
+    // The frames' JSON is printed with the lines, not by the logbook's output.
+    ReceptionOutput receptions(false, options.logbook, out, err);
     // Written as the frames come; one given up on the way is not written at all.
     std::optional<CsvFile> csv;
     if (options.csv) {

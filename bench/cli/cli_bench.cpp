@@ -161,12 +161,11 @@ void BM_Decode(benchmark::State& state) {
 void programs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"floor", "output", "frames"});
     for (const int frames : {100'000, 1'000'000}) {
-        for (const int output : {0, 1}) {
+        for (const int output : {0, 1, 2}) {
             for (const int program : {0, 1}) {
                 b->Args({program, output, frames});
             }
         }
-        b->Args({0, 2, frames});
     }
     b->UseManualTime()->Unit(benchmark::kMillisecond);
 }

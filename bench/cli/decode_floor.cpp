@@ -1,12 +1,16 @@
 // The least work that prints what orvane-decode prints for a beacon log of ASCII lines (the
-// decoded text of every frame, or with --csv FILE also the CSV in the C locale): the yardstick
-// of the command-line benchmark. It keeps nothing between lines and checks nothing about the
-// input; a log with characters beyond ASCII is no input for it.
+// decoded text of every frame, with --json the JSON object of every frame instead, and with
+// --csv FILE also the CSV in the C locale): the yardstick of the command-line benchmark. It keeps
+// nothing between lines and checks nothing about the input; a log with characters beyond ASCII,
+// or a log name that needs escaping in JSON, is no input for it.
 #include "decoding/code_tables.hpp"
+#include "decoding/quantity.hpp"
 
 #include <array>
 #include <charconv>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -21,11 +25,68 @@ namespace codes = orvane::codes;
 constexpr std::size_t Block = 1 << 16;
 constexpr int CsvFields = 22;
 
-/// Each table's line (ending in LF) and number text for every ASCII character.
+/// Each table's line (ending in LF), number text and JSON member for every ASCII character.
 struct Lines {
     std::array<std::string, 128> text;
     std::array<std::string, 128> number;
+    std::array<std::string, 128> json;
 };
+
+/// `text` inside a JSON string, as QJsonDocument writes it.
+std::string json_escaped(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '"':
+        case '\\':
+            out += '\\';
+            out += c;
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                std::array<char, 8> hex{};
+                std::snprintf(hex.data(), hex.size(), "\\u%04x", static_cast<unsigned>(c));
+                out += hex.data();
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out;
+}
+
+/// A quantity's JSON member: `"key":{"text":"...","unit":"...","value":...}`.
+std::string measured_json(std::string_view key, std::string_view text, std::string_view unit,
+                          std::string_view number) {
+    return "\"" + std::string(key) + "\":{\"text\":\"" + json_escaped(text) + "\",\"unit\":\"" +
+           std::string(unit) + "\",\"value\":" + (number.empty() ? "null" : std::string(number)) +
+           "}";
+}
+
+std::string textual_json(std::string_view key, std::string_view text) {
+    return "\"" + std::string(key) + "\":{\"text\":\"" + json_escaped(text) + "\"}";
+}
+
+std::string shortest(double value) {
+    std::array<char, 32> digits{};
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    return std::string(digits.data(), written.ptr);
+}
 
 template <std::size_t N> Lines lines_of(const codes::CodeTable<N>& table) {
     Lines lines;
@@ -36,12 +97,45 @@ template <std::size_t N> Lines lines_of(const codes::CodeTable<N>& table) {
             std::array<char, 32> digits{};
             std::snprintf(digits.data(), digits.size(), "%.15g", entry->value);
             lines.number[c] = digits.data();
+            lines.json[c] = shortest(entry->value);
         } else {
             lines.text[c] =
                 std::string(table.label) + ": unknown code " + static_cast<char>(c) + '\n';
         }
     }
     return lines;
+}
+
+/// Turns each table's values into its whole JSON member.
+void measured_members(Lines& lines, std::string_view key, orvane::Quantity quantity) {
+    for (int c = 0; c < 128; ++c) {
+        const std::string& text = lines.text[c];
+        lines.json[c] = measured_json(key, std::string_view(text).substr(0, text.size() - 1),
+                                      orvane::unit_of(quantity), lines.json[c]);
+    }
+}
+
+void textual_members(Lines& lines, std::string_view key) {
+    for (int c = 0; c < 128; ++c) {
+        const std::string& text = lines.text[c];
+        lines.json[c] = textual_json(key, std::string_view(text).substr(0, text.size() - 1));
+    }
+}
+
+bool uptime_digit_valid(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
+}
+
+/// The log's full path, as orvane-decode names the source.
+std::string full_path(const char* name) {
+    if (name == nullptr) {
+        return "standard input";
+    }
+    if (name[0] == '/') {
+        return name;
+    }
+    std::array<char, PATH_MAX> folder{};
+    return std::string(::getcwd(folder.data(), folder.size())) + '/' + name;
 }
 
 int digit(char c) {
@@ -82,9 +176,12 @@ private:
 int main(int argc, char** argv) {
     const char* csv_name = nullptr;
     const char* input_name = nullptr;
+    bool json = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--csv") == 0 && i + 1 < argc) {
             csv_name = argv[++i];
+        } else if (std::strcmp(argv[i], "--json") == 0) {
+            json = true;
         } else {
             input_name = argv[i];
         }
@@ -94,14 +191,23 @@ int main(int argc, char** argv) {
         std::perror(input_name);
         return 1;
     }
-    const Lines voltage = lines_of(codes::BatteryVoltage);
-    const Lines current = lines_of(codes::SystemCurrent);
-    const Lines temperature = lines_of(codes::BatteryTemperature);
-    const Lines trigger = lines_of(codes::SafeModeTrigger);
-    std::array<std::string, 128> antenna;
+    Lines voltage = lines_of(codes::BatteryVoltage);
+    Lines current = lines_of(codes::SystemCurrent);
+    Lines temperature = lines_of(codes::BatteryTemperature);
+    Lines trigger = lines_of(codes::SafeModeTrigger);
+    Lines antenna;
     for (int c = 0; c < 128; ++c) {
-        antenna[c] = std::string(codes::antenna_text(static_cast<char32_t>(c))) + '\n';
+        antenna.text[c] = std::string(codes::antenna_text(static_cast<char32_t>(c))) + '\n';
     }
+    // The members in the order QJsonDocument writes them: by key.
+    measured_members(voltage, "battery_voltage", orvane::Quantity::BatteryVoltage);
+    measured_members(current, "system_current", orvane::Quantity::SystemCurrent);
+    measured_members(temperature, "battery_temperature", orvane::Quantity::BatteryTemperature);
+    textual_members(trigger, "safe_mode_trigger");
+    textual_members(antenna, "antenna_deployment");
+    const std::string source =
+        ",\"source\":{\"kind\":\"text_log\",\"name\":\"" + full_path(input_name) + "\"},";
+    int line_number = 0;
 
     Output out(STDOUT_FILENO);
     const int csv_descriptor =
@@ -128,6 +234,7 @@ int main(int argc, char** argv) {
             if (end == std::string::npos) {
                 break;
             }
+            ++line_number;
             std::array<char, 10> key{};
             std::size_t count = 0;
             bool frame = true;
@@ -148,23 +255,50 @@ int main(int argc, char** argv) {
                 continue;
             }
             const auto at = [&key](int position) { return key[position - 1] & 0x7F; };
-            out.add("CW beacon: ");
-            out.add(std::string_view(key.data(), key.size()));
-            out.add("\n");
-            out.add(voltage.text[at(3)]);
-            out.add(current.text[at(4)]);
-            out.add(antenna[at(5)]);
-            out.add(temperature.text[at(6)]);
-            out.add(trigger.text[at(8)]);
             const int uptime = 36 * digit(key[8]) + digit(key[9]);
             std::array<char, 8> digits{};
             const auto written =
                 std::to_chars(digits.data(), digits.data() + digits.size(), uptime);
             const std::string_view uptime_text(
                 digits.data(), static_cast<std::size_t>(written.ptr - digits.data()));
-            out.add("Safe Mode Uptime: ");
-            out.add(uptime_text);
-            out.add(" min\n\n");
+            if (json) {
+                std::array<char, 16> number{};
+                const auto number_end =
+                    std::to_chars(number.data(), number.data() + number.size(), line_number);
+                out.add("{");
+                out.add(antenna.json[at(5)]);
+                out.add(",");
+                out.add(temperature.json[at(6)]);
+                out.add(",");
+                out.add(voltage.json[at(3)]);
+                out.add(",\"line\":\"");
+                out.add(std::string_view(key.data(), key.size()));
+                out.add("\",\"log_line\":");
+                out.add(std::string_view(number.data(),
+                                         static_cast<std::size_t>(number_end.ptr - number.data())));
+                out.add(",\"offset_s\":null,");
+                out.add(trigger.json[at(8)]);
+                out.add(source);
+                out.add(current.json[at(4)]);
+                out.add(",\"time\":null,\"uptime\":{\"text\":\"Safe Mode Uptime: ");
+                out.add(uptime_text);
+                out.add(" min\",\"unit\":\"min\",\"value\":");
+                out.add(uptime_digit_valid(key[8]) && uptime_digit_valid(key[9]) ? uptime_text
+                                                                                 : "null");
+                out.add("}}\n");
+            } else {
+                out.add("CW beacon: ");
+                out.add(std::string_view(key.data(), key.size()));
+                out.add("\n");
+                out.add(voltage.text[at(3)]);
+                out.add(current.text[at(4)]);
+                out.add(antenna.text[at(5)]);
+                out.add(temperature.text[at(6)]);
+                out.add(trigger.text[at(8)]);
+                out.add("Safe Mode Uptime: ");
+                out.add(uptime_text);
+                out.add(" min\n\n");
+            }
             if (csv_descriptor >= 0) {
                 csv.add("0;");
                 csv.add(voltage.number[at(3)]);
