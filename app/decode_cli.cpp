@@ -136,7 +136,7 @@ public:
         if (used_ + FrameTextCapacity + 1 > bytes_.size() && !flush()) {
             return false;
         }
-        used_ += write_frame_text(line, "\n", bytes_.data() + used_);
+        used_ += text_.write(line, bytes_.data() + used_);
         bytes_[used_++] = '\n';
         return true;
     }
@@ -158,6 +158,7 @@ public:
 private:
     static constexpr std::size_t Capacity = 1 << 16;
     std::ostream& out_;
+    const FrameTextWriter text_{"\n"};
     std::vector<char> bytes_;
     std::size_t used_ = 0;
     std::string json_;

@@ -146,6 +146,42 @@ template <std::size_t N> double table_value(const codes::CodeTable<N>& table, ch
     return entry ? entry->value : UnknownValue;
 }
 
+/// The beacon positions whose code has a line of its own, in the order of the lines.
+constexpr std::array<std::size_t, 5> CodeLinePositions = {3, 4, 5, 6, 8};
+static_assert(beacon_position(Quantity::BatteryVoltage) == CodeLinePositions[0] &&
+              beacon_position(Quantity::SystemCurrent) == CodeLinePositions[1] &&
+              beacon_position(Quantity::BatteryTemperature) == CodeLinePositions[3]);
+
+/// Writes the line of the code at beacon `position`, one of `CodeLinePositions`.
+void write_code_line(FrameWriter& w, std::size_t position) {
+    switch (position) {
+    case 3:
+        w.measured(codes::BatteryVoltage, Quantity::BatteryVoltage);
+        break;
+    case 4:
+        w.measured(codes::SystemCurrent, Quantity::SystemCurrent);
+        break;
+    case 5:
+        w.line(codes::antenna_text(w.char_code(5)));
+        break;
+    case 6:
+        w.measured(codes::BatteryTemperature, Quantity::BatteryTemperature);
+        break;
+    default:
+        w.textual(8, codes::SafeModeTrigger);
+        break;
+    }
+}
+
+void write_uptime_line(TextBuffer& text, int minutes) {
+    std::array<char, 8> digits{};
+    const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), minutes);
+    text.append(UptimeLabel);
+    text.append(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+    text.append(UptimeUnit);
+    text.end_line();
+}
+
 /// Writes the frame text of `line` into `out`; stores its numbers in `record` when given.
 std::size_t write_frame_into(std::string_view line, std::string_view line_end, char* out,
                              TLM_Record* record) {
@@ -155,19 +191,11 @@ std::size_t write_frame_into(std::string_view line, std::string_view line_end, c
     text.end_line();
 
     FrameWriter w(line, text, record);
-    w.measured(codes::BatteryVoltage, Quantity::BatteryVoltage);
-    w.measured(codes::SystemCurrent, Quantity::SystemCurrent);
-    w.line(codes::antenna_text(w.char_code(5)));
-    w.measured(codes::BatteryTemperature, Quantity::BatteryTemperature);
-    w.textual(8, codes::SafeModeTrigger);
-
+    for (const std::size_t position : CodeLinePositions) {
+        write_code_line(w, position);
+    }
     const int minutes = uptime_minutes(w.char_code(9), w.char_code(10));
-    std::array<char, 8> digits{};
-    const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), minutes);
-    text.append(UptimeLabel);
-    text.append(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
-    text.append(UptimeUnit);
-    text.end_line();
+    write_uptime_line(text, minutes);
     if (record != nullptr) {
         record->Value[index_of(Quantity::Uptime)] = minutes;
     }
@@ -185,6 +213,42 @@ TLM_Record frame_record(std::string_view line) {
 
 std::size_t write_frame_text(std::string_view line, std::string_view line_end, char* out) {
     return write_frame_into(line, line_end, out, nullptr);
+}
+
+FrameTextWriter::FrameTextWriter(std::string_view line_end) : line_end_(line_end) {
+    std::array<char, FrameTextCapacity> bytes{};
+    for (std::size_t k = 0; k < CodeLinePositions.size(); ++k) {
+        for (std::size_t c = 0; c < Ascii; ++c) {
+            // Any line holding the character at that position has this line.
+            const std::string line(FrameLength, static_cast<char>(c));
+            TextBuffer text(bytes.data(), line_end);
+            FrameWriter w(line, text, nullptr);
+            write_code_line(w, CodeLinePositions[k]);
+            code_lines_[k][c].assign(bytes.data(), text.size());
+        }
+    }
+    for (int minutes = 0; minutes < MaxUptime; ++minutes) {
+        TextBuffer text(bytes.data(), line_end);
+        write_uptime_line(text, minutes);
+        uptime_lines_.emplace_back(bytes.data(), text.size());
+    }
+}
+
+std::size_t FrameTextWriter::write(std::string_view line, char* out) const {
+    const auto ascii = [](char c) { return static_cast<unsigned char>(c) < Ascii; };
+    if (line.size() != FrameLength || !std::all_of(line.begin(), line.end(), ascii)) {
+        return write_frame_text(line, line_end_, out);
+    }
+    TextBuffer text(out, line_end_);
+    text.append(FramePrefix);
+    text.append(line);
+    text.end_line();
+    for (std::size_t k = 0; k < CodeLinePositions.size(); ++k) {
+        text.append(code_lines_[k][static_cast<unsigned char>(line[CodeLinePositions[k] - 1])]);
+    }
+    text.append(uptime_lines_[static_cast<std::size_t>(
+        uptime_minutes(static_cast<unsigned char>(line[8]), static_cast<unsigned char>(line[9])))]);
+    return text.size();
 }
 
 FrameNumbers frame_numbers(std::string_view line) {

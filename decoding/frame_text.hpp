@@ -3,9 +3,12 @@
 #include "decoding/frame_table.hpp"
 #include "decoding/quantity.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvane {
 
@@ -20,6 +23,24 @@ inline constexpr std::size_t FrameTextCapacity = 400;
 /// Writes the text of the frame of a normalised line into `out` (at least `FrameTextCapacity`
 /// bytes), each line ended by `line_end` (at most two bytes); returns the bytes written.
 std::size_t write_frame_text(std::string_view line, std::string_view line_end, char* out);
+
+/// Writes frame texts as `write_frame_text` does, with one line end, faster: the line each code
+/// gives for an ASCII character, and each uptime line, is made once and copied after.
+class FrameTextWriter {
+public:
+    explicit FrameTextWriter(std::string_view line_end);
+
+    /// `write_frame_text(line, line_end, out)`.
+    std::size_t write(std::string_view line, char* out) const;
+
+private:
+    static constexpr std::size_t Ascii = 128;
+    static constexpr int MaxUptime = 36 * 36;
+
+    std::string line_end_;
+    std::array<std::array<std::string, Ascii>, 5> code_lines_; ///< by code position, character
+    std::vector<std::string> uptime_lines_;                    ///< by minutes
+};
 
 /// The four numbers of a frame in six bytes: the code table rows its letters stand for and its
 /// uptime, for keeping the numbers of many frames without their texts.
