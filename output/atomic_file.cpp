@@ -81,7 +81,21 @@ public:
     }
 
     /// Writes all of `bytes`; false with `error()` set.
-    bool write(std::string_view bytes) { return write_all_bytes(descriptor_, bytes) || fail(); }
+    bool write(std::string_view bytes) {
+        if (!write_all_bytes(descriptor_, bytes)) {
+            return fail();
+        }
+        written_ += static_cast<off_t>(bytes.size());
+        if (written_ - on_the_way_ >= WriteBehind) {
+            // Sends what is written to the disk while the rest is still coming, so that the
+            // fsync at the end waits for the last part only. Only a start: a failure to write
+            // is told by that fsync.
+            ::sync_file_range(descriptor_, on_the_way_, written_ - on_the_way_,
+                              SYNC_FILE_RANGE_WRITE);
+            on_the_way_ = written_;
+        }
+        return true;
+    }
 
     /// Puts what was written on disk and closes the file; false with `error()` set.
     bool finish() {
@@ -102,9 +116,13 @@ private:
         return false;
     }
 
+    static constexpr off_t WriteBehind = off_t{1} << 20;
+
     QByteArray path_;
     int descriptor_ = -1;
     int error_ = 0;
+    off_t written_ = 0;
+    off_t on_the_way_ = 0; ///< sent to the disk before the fsync
 };
 
 namespace {
