@@ -40,24 +40,24 @@ std::optional<QString> not_plain_file(const struct stat& info) {
 
 } // namespace
 
-/// A hidden file beside the target that becomes the target once complete, removed otherwise.
+/// The file that becomes the target once complete. It has no name while it is written, so that
+/// nothing is left behind however the program ends, and gets a hidden one beside the target when
+/// complete; where the file system has no unnamed files, it has that name from the start and is
+/// removed when given up.
 class TempFile {
 public:
-    TempFile(const QString& folder, const QString& name) {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const QString suffix =
-                QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFULL, 36);
-            path_ =
-                encoded(QDir(folder).filePath(QLatin1Char('.') + name + QLatin1Char('.') + suffix));
-            descriptor_ = ::open(path_.constData(),
-                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-            if (descriptor_ >= 0 || errno != EEXIST) {
-                break;
-            }
+    TempFile(const QString& folder, const QString& name) : folder_(folder), name_(name) {
+        descriptor_ = ::open(encoded(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        unnamed_ = descriptor_ >= 0;
+        if (descriptor_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+            name_hidden([this](const QByteArray& path) {
+                descriptor_ = ::open(path.constData(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+                return descriptor_ >= 0;
+            });
         }
         if (descriptor_ < 0) {
             error_ = errno;
-            path_.clear();
         }
     }
     ~TempFile() {
@@ -97,9 +97,17 @@ public:
         return true;
     }
 
-    /// Puts what was written on disk and closes the file; false with `error()` set.
+    /// Puts what was written on disk, gives the file its hidden name and closes it; false with
+    /// `error()` set.
     bool finish() {
         if (::fsync(descriptor_) != 0) {
+            return fail();
+        }
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(descriptor_);
+        if (unnamed_ && !name_hidden([&self](const QByteArray& path) {
+                return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(),
+                                AT_SYMLINK_FOLLOW) == 0;
+            })) {
             return fail();
         }
         const int closed = ::close(descriptor_);
@@ -116,9 +124,33 @@ private:
         return false;
     }
 
+    /// Gives `path_` a hidden name beside the target that `make` claims, another while a name is
+    /// taken; false with errno set.
+    bool name_hidden(const std::function<bool(const QByteArray&)>& make) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QString suffix =
+                QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFULL, 36);
+            path_ = encoded(
+                QDir(folder_).filePath(QLatin1Char('.') + name_ + QLatin1Char('.') + suffix));
+            if (make(path_)) {
+                return true;
+            }
+            if (errno != EEXIST) {
+                break;
+            }
+        }
+        const int error = errno;
+        path_.clear();
+        errno = error;
+        return false;
+    }
+
     static constexpr off_t WriteBehind = off_t{1} << 20;
 
-    QByteArray path_;
+    QString folder_;
+    QString name_;
+    bool unnamed_ = false;
+    QByteArray path_; ///< the hidden name, once it has one
     int descriptor_ = -1;
     int error_ = 0;
     off_t written_ = 0;

@@ -7,6 +7,7 @@
 #include "tests/app/line_ends.hpp"
 
 #include <QLocale>
+#include <csignal>
 #include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -367,6 +369,42 @@ TEST_F(ProcessTest, CsvToAPipeIsStreamedToItsReader) {
     EXPECT_EQ(static_cast<int>(r.status), 0) << r.err;
     EXPECT_EQ(read, csv_text(Beacons));
     EXPECT_EQ(r.out, frames_text());
+}
+
+// The CSV file is written while the frames come, but a decode that never ends leaves nothing of
+// it: no partial file, no hidden one, the earlier file as it was.
+TEST_F(ProcessTest, KilledDecodeLeavesNoPartOfTheCsvFile) {
+    int log[2];
+    ASSERT_EQ(::pipe(log), 0);
+    const std::string csv = at("earlier.csv");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(log[0], STDIN_FILENO);
+        ::close(log[0]);
+        ::close(log[1]);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::execl(ORVANE_DECODE_PROGRAM, "orvane-decode", "--csv", csv.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(log[0]);
+    // Far more than one block of CSV text: the pipe holds little, so most of it is decoded.
+    std::string frames;
+    for (int i = 0; i < 200000; ++i) {
+        frames += "T1AVZSXN1A\n";
+    }
+    const bool written =
+        ::write(log[1], frames.data(), frames.size()) == static_cast<ssize_t>(frames.size());
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(log[1]);
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(file_text(csv), "earlier\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(at("")), {}), 3);
 }
 
 /// A WAV file of `seconds` of silence, 8 kHz mono 16 bit.

@@ -168,7 +168,7 @@ TEST_F(AtomicFileWriterTest, BlocksReplaceTheFileOnlyOnCommit) {
         all += block(n);
         EXPECT_EQ(file_text(path()), "earlier") << "the earlier file stays until the commit";
     }
-    EXPECT_EQ(entries(), 2) << "the blocks wait in a file beside it";
+    EXPECT_EQ(entries(), 1) << "the blocks wait in a file without a name";
     const WriteResult result = file.commit();
     ASSERT_TRUE(result.ok) << result.reason.toStdString();
     EXPECT_EQ(result.path, QDir::toNativeSeparators(path()));
