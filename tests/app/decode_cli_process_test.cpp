@@ -374,6 +374,11 @@ TEST_F(ProcessTest, CsvToAPipeIsStreamedToItsReader) {
 // The CSV file is written while the frames come, but a decode that never ends leaves nothing of
 // it: no partial file, no hidden one, the earlier file as it was.
 TEST_F(ProcessTest, KilledDecodeLeavesNoPartOfTheCsvFile) {
+    const int unnamed = ::open(at("").c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (unnamed < 0) {
+        GTEST_SKIP() << "no unnamed files on this file system";
+    }
+    ::close(unnamed);
     int log[2];
     ASSERT_EQ(::pipe(log), 0);
     const std::string csv = at("earlier.csv");

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -161,6 +162,12 @@ protected:
 };
 
 TEST_F(AtomicFileWriterTest, BlocksReplaceTheFileOnlyOnCommit) {
+    const int unnamed =
+        ::open(QFile::encodeName(folder_.path()).constData(), O_TMPFILE | O_WRONLY, 0600);
+    if (unnamed < 0) {
+        GTEST_SKIP() << "no unnamed files on this file system";
+    }
+    ::close(unnamed);
     AtomicFileWriter file(path());
     std::string all;
     for (int n = 0; n < 5; ++n) {
