@@ -5,17 +5,55 @@
 
 namespace orvane::morse {
 
+namespace {
+
+/// Log of the temperature of a steady line at high SNR, and the weights of the line's deepest
+/// fade the level model did not follow (1 - the lowest share of a character's mark energy in
+/// the level it assumed there) and of the inverse root of the line's window SNR; fitted to
+/// the payload characters of the benchmark's field variants, 9 to -9 dB, by their log-loss.
+constexpr double SteadyLogTemperature = 0.0;
+constexpr double FadeWeight = 1.5;
+constexpr double NoiseWeight = 0.4;
+/// A mark with less than this share of the line's level, by more than MissingMarkSpreads of
+/// its noise, is missing: a null deeper than the level model follows, or silence (a word gap)
+/// that a reading of other keying put a mark in. Either way no character of the line can be
+/// trusted, so the line's log-temperature grows by MissingMarkWeight.
+constexpr double MissingMarkShare = 0.2;
+constexpr double MissingMarkSpreads = 4.0;
+constexpr double MissingMarkWeight = 2.0;
+
+} // namespace
+
+double evidence_temperature(const LineFit& fit) {
+    if (fit.level <= 0.0) {
+        return 1.0;
+    }
+    double lowest = 1.0;
+    bool missing = false;
+    for (const CharFit& c : fit.chars) {
+        if (c.followed > 0.0) {
+            lowest = std::min(lowest, std::max(0.0, c.marks / c.followed));
+        }
+        missing = missing || mark_missing(c, fit.level, MissingMarkShare, MissingMarkSpreads);
+    }
+    return std::exp(SteadyLogTemperature + FadeWeight * (1.0 - lowest) +
+                    NoiseWeight / std::sqrt(fit.level) + (missing ? MissingMarkWeight : 0.0));
+}
+
 bool line_trusted(const HeardBeacon& beacon, double min_confidence) {
     return std::all_of(beacon.chars.begin(), beacon.chars.end(),
                        [&](const CharGuess& guess) { return guess.confidence >= min_confidence; });
 }
 
-std::array<CharGuess, BeaconLength> char_guesses(const SearchOutcome& outcome) {
+std::array<CharGuess, BeaconLength> char_guesses(const SearchOutcome& outcome, double temperature) {
     std::array<CharGuess, BeaconLength> guesses{};
     for (std::size_t i = 0; i < guesses.size(); ++i) {
-        const auto& scores = outcome.alternatives[i];
+        std::array<double, SymbolCount> scores = outcome.alternatives[i];
+        for (double& score : scores) {
+            score /= temperature;
+        }
         const int chosen = outcome.symbols[i];
-        const double no_fit = outcome.no_fit[i];
+        const double no_fit = outcome.no_fit[i] / temperature;
         const double top = std::max(*std::max_element(scores.begin(), scores.end()), no_fit);
         // The chosen character against every other and against none fitting at all.
         double total = std::isfinite(no_fit) ? std::exp(no_fit - top) : 0.0;

@@ -2,21 +2,31 @@
 
 #include "morse/beacon_search.hpp"
 #include "morse/heard_beacon.hpp"
+#include "morse/line_fit.hpp"
 
 #include <array>
 
 namespace orvane::morse {
 
 /// Confidence below which a character is flagged for a second look, and that every character
-/// of a line needs for the line to be trusted as copied: over the benchmark's field variants
-/// (keying, fading, a second signal, 3 to -6 dB) a line all at or above it was wrong about 0.4
-/// times in 100, against 2.4 at 0.9.
-inline constexpr double UncertainBelow = 0.98;
+/// of a line needs for the line to be trusted as copied. Over the benchmark's field table
+/// (keying, fading, a second signal, 9 to -12 dB) one line in about 3,300 beacons printed at it
+/// was wrong; at 0.9 two were, and base 20 WPM at -6 dB printed 88% of its lines against 62%
+/// here and 25% at 0.98, where none was wrong.
+inline constexpr double UncertainBelow = 0.95;
 
 /// Whether every character of `beacon` has at least `min_confidence`.
 bool line_trusted(const HeardBeacon& beacon, double min_confidence = UncertainBelow);
 
-/// Turns the search's per-position evidence into the reported guess for every character.
-std::array<CharGuess, BeaconLength> char_guesses(const SearchOutcome& outcome);
+/// How far the evidence of a line is to be discounted, at least 1: more where some
+/// character's marks fall below the level the evidence assumed there (a fade the level model
+/// followed only roughly) and where the level is low (its estimate is rough then).
+double evidence_temperature(const LineFit& fit);
+
+/// Turns the search's per-position evidence into the reported guess for every character: the
+/// posterior of each character against every other and against none fitting, its scores
+/// divided by `temperature`.
+std::array<CharGuess, BeaconLength> char_guesses(const SearchOutcome& outcome,
+                                                 double temperature = 1.0);
 
 } // namespace orvane::morse

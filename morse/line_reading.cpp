@@ -1,6 +1,7 @@
 #include "morse/line_reading.hpp"
 
 #include "morse/char_confidence.hpp"
+#include "morse/line_fit.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,18 @@ constexpr double PrefixConfidence = 0.5;
 constexpr double PayloadConfidence = 0.7;
 /// Probability of fitting no character above which a line is not taken as a beacon.
 constexpr double NoFitGate = 0.5;
+/// Key-down in a line's gaps, as a share of its level and in noise spreads, beyond which the
+/// line is another signal's keying read on the beacon's grid: a beacon's gaps are key-up, and
+/// its own edges are left out of them.
+constexpr double SpaceShare = 0.05;
+constexpr double SpaceSpreads = 4.0;
+
+bool keyed_in_gaps(const LineFit& fit) {
+    return std::any_of(fit.chars.begin(), fit.chars.end(), [&](const CharFit& c) {
+        return c.spaces > SpaceShare * fit.level &&
+               c.spaces * std::sqrt(c.space_looks) > SpaceSpreads;
+    });
+}
 
 } // namespace
 
@@ -44,26 +57,31 @@ std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base,
     reading.signal_db =
         10.0 * std::log10(std::max(1e-6, WindowSnrTo2500 * evidence.level[start] / evidence.width));
     HeardBeacon& heard = reading.heard;
-    heard.chars = char_guesses(reading.outcome);
+    const LineFit fit = line_fit(evidence, reading.outcome, request.unit_frames);
+    // The gate weighs the search's own posteriors; the confidences reported discount them
+    // by how well the line fits the level model.
+    const std::array<CharGuess, BeaconLength> raw = char_guesses(reading.outcome);
+    heard.chars = char_guesses(reading.outcome, evidence_temperature(fit));
     double payload = 0.0;
     for (std::size_t i = 0; i < heard.chars.size(); ++i) {
         heard.line.push_back(heard.chars[i].best);
         if (i >= BeaconPrefix.size()) {
-            payload += heard.chars[i].confidence;
+            payload += raw[i].confidence;
         }
     }
     payload /= PayloadLength;
-    const bool prefix_heard = heard.chars[0].confidence >= PrefixConfidence &&
-                              heard.chars[1].confidence >= PrefixConfidence;
+    const bool prefix_heard =
+        raw[0].confidence >= PrefixConfidence && raw[1].confidence >= PrefixConfidence;
     // A line cut out of longer keying has key-down in what should be its word gaps.
     const bool stands_alone = reading.outcome.gap_score > 0.0;
     // A character that fits no pattern is where a line of other keying was joined across a
     // gap; a beacon faded there is reported once the level shows keying again around it.
     int unfit = 0;
-    for (const CharGuess& guess : heard.chars) {
+    for (const CharGuess& guess : raw) {
         unfit += guess.no_fit > NoFitGate ? 1 : 0;
     }
-    if (!prefix_heard || payload < PayloadConfidence || !stands_alone || unfit > 0) {
+    if (!prefix_heard || payload < PayloadConfidence || !stands_alone || unfit > 0 ||
+        keyed_in_gaps(fit)) {
         return std::nullopt;
     }
     return reading;

@@ -122,6 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
                       .weighting = 60.0,
                       .after_last = true,
                       .clean = {0, 1, 2}},
+        LookalikeCase{.name = "Weighted14WpmOnTheSameToneRightAfter",
+                      .wpm = 14.0,
+                      .weighting = 70.0,
+                      .after_last = true,
+                      .clean = {0, 1, 2}},
         LookalikeCase{.name = "SlowerOnTheSameToneRightAfter",
                       .wpm = 13.0,
                       .weighting = 35.0,
@@ -136,5 +141,29 @@ INSTANTIATE_TEST_SUITE_P(
                       .after_last = true,
                       .clean = {0, 1, 2}}),
     orvane::test::CaseName());
+
+/// A spin null passing inside every beacon: the tone drops to -30 dB for a few tenths of a
+/// second, taking a character or two with it, and is strong everywhere else.
+TEST(FastFadeInsideABeacon, GivesUnsureMarksOnTheCharactersItTakes) {
+    orvane::cwgen::Recipe recipe;
+    recipe.snr_db = 6.0;
+    recipe.seed = 57;
+    recipe.fading.shape = orvane::cwgen::FadingShape::Spin;
+    recipe.fading.nulls_per_s = 0.2;
+    recipe.fading.depth_db = 30.0;
+    const std::vector<std::string> sent = orvane::cwgen::random_lines(5, 59);
+    const orvane::cwgen::Recording recording = orvane::cwgen::render(sent, recipe);
+
+    const std::vector<orvane::morse::HeardBeacon> heard = orvane::cwgen::listen(recording);
+
+    int faded = 0;
+    for (const orvane::cwgen::Mark& mark : recording.marks) {
+        faded += 10.0 * std::log10(orvane::cwgen::mark_power_gain(recipe, mark)) < -15.0 ? 1 : 0;
+    }
+    ASSERT_GT(faded, 0) << "the fade is meant to take some marks";
+
+    expect_every_wrong_character_unsure(heard, sent);
+    EXPECT_GE(heard.size(), 2u) << "beacons come through a single fade";
+}
 
 } // namespace

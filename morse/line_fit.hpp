@@ -1,0 +1,35 @@
+#pragma once
+
+#include "morse/beacon_format.hpp"
+#include "morse/beacon_search.hpp"
+#include "morse/stretch_evidence.hpp"
+
+#include <array>
+
+namespace orvane::morse {
+
+/// How the energy under one character of a reading fits the line's own key-down level.
+struct CharFit {
+    double marks = 0.0;         ///< mean key-down excess over the cores of its marks
+    double mark_looks = 0.0;    ///< independent windows those cores hold
+    double spaces = 0.0;        ///< mean excess over the cores of its gaps, the gap after it too
+    double space_looks = 0.0;   ///< likewise
+    double followed = 0.0;      ///< mean key-down level the evidence assumed under its marks
+    double weakest = 0.0;       ///< mean key-down excess over the core of its weakest mark
+    double weakest_looks = 0.0; ///< independent windows that core holds
+};
+
+/// The fit of every character of `outcome` and the line's steady key-down level.
+struct LineFit {
+    std::array<CharFit, BeaconLength> chars{};
+    double level = 0.0; ///< median of the characters' mark excess: the sender's steady level
+};
+
+/// Measures the fit of `outcome`'s characters on `evidence`, read at a dot of `unit` frames.
+LineFit line_fit(const Evidence& evidence, const SearchOutcome& outcome, double unit);
+
+/// Whether the weakest mark of `fit` holds less than `share` of the line's `level`, by more
+/// than `spreads` of its noise.
+bool mark_missing(const CharFit& fit, double level, double share, double spreads);
+
+} // namespace orvane::morse
