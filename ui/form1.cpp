@@ -31,6 +31,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <utility>
 
 namespace orvane::ui {
@@ -95,7 +96,17 @@ void Form1::Text2_Change() {
 
 void Form1::Text2_Edited(int position, int removed, int added) {
     last_edit_added_ = added;
-    decode_.changed(*Text2->document(), position, removed, added);
+    QTextDocument& document = *Text2->document();
+    if (!loading()) {
+        decode_.changed(document, position, removed, added);
+        return;
+    }
+    // A log's lines are marked as it goes in, before they are taken for typed ones.
+    if (load_state_.kind == LargeTextKind::Open) {
+        mark_log_lines(document, load_state_.path, document.findBlock(position).blockNumber(),
+                       document.findBlock(position + added).blockNumber() + 1);
+    }
+    decode_.changed(document, position, removed, added, load_->piece());
 }
 
 void Form1::Text2_CursorMoved() {

@@ -125,7 +125,7 @@ private:
                    std::optional<DialogKind> chosen_in = std::nullopt);
     std::optional<QString> read_log(const QString& path);
     void show_log(const QString& path, const QString& text);
-    void log_shown(const QString& path, const QString& text, int marked_lines);
+    void log_shown(const QString& path, const QString& text);
     void start_large_text(LargeTextKind kind, const QString& text, const QString& path = {});
     void large_text_progressed(int percent);
     void large_text_done();
@@ -167,11 +167,10 @@ private:
     QString saved_text_; ///< the beacon text as last loaded or saved
 
     /// A large text going in a piece at a time (until its chart is drawn): what brings it, the
-    /// log's path, how many of the log's lines have their origin yet, the status line meanwhile.
+    /// log's path and the status line meanwhile.
     struct Load {
         LargeTextKind kind = LargeTextKind::Paste;
         QString path;
-        int marked_lines = 0;
         QString status;
     };
     std::unique_ptr<PiecewiseInsert> load_;

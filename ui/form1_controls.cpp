@@ -140,6 +140,7 @@ void Form1::create_controls() {
     connect(hearing_.get(), &HearingController::status_line_changed, this,
             &Form1::place_status_controls);
 
+    // Before the logbook feed's (create_menu), which takes lines without an origin for typed.
     connect(Text2->document(), &QTextDocument::contentsChange, this, &Form1::Text2_Edited);
     connect(Text2, &BeaconTextBox::large_text_pasted, this,
             [this](const QString& text) { start_large_text(LargeTextKind::Paste, text); });

@@ -80,11 +80,11 @@ void Form1::show_log(const QString& path, const QString& text) {
         return;
     }
     replace_beacon_text(text);
-    log_shown(path, text, 0);
+    mark_log_lines(*Text2->document(), path);
+    log_shown(path, text);
 }
 
-void Form1::log_shown(const QString& path, const QString& text, int marked_lines) {
-    mark_log_lines(*Text2->document(), path, marked_lines, Text2->document()->blockCount());
+void Form1::log_shown(const QString& path, const QString& text) {
     log_path_ = QFileInfo(path).absoluteFilePath();
     // The file's own text: the document's copy of a million lines would hold the window.
     saved_text_ = text;

@@ -20,7 +20,7 @@ void Form1::start_large_text(LargeTextKind kind, const QString& text, const QStr
     if (kind == LargeTextKind::Open) {
         at.select(QTextCursor::Document);
     }
-    load_state_ = {kind, path, 0, large_text_status(kind, QFileInfo(path).fileName(), 0)};
+    load_state_ = {kind, path, large_text_status(kind, QFileInfo(path).fileName(), 0)};
     // Typing meanwhile would land inside the text still to come; the box takes it afterwards.
     Text2->setReadOnly(true);
     load_ = std::make_unique<PiecewiseInsert>(at, text);
@@ -30,12 +30,6 @@ void Form1::start_large_text(LargeTextKind kind, const QString& text, const QStr
 }
 
 void Form1::large_text_progressed(int percent) {
-    if (load_state_.kind == LargeTextKind::Open) {
-        // A piece ends with a line break: the cursor's line is the one still to come.
-        const int end = load_->cursor().blockNumber();
-        mark_log_lines(*Text2->document(), load_state_.path, load_state_.marked_lines, end);
-        load_state_.marked_lines = end;
-    }
     load_state_.status =
         large_text_status(load_state_.kind, QFileInfo(load_state_.path).fileName(), percent);
     show_status();
@@ -46,7 +40,7 @@ void Form1::large_text_done() {
         Text2->moveCursor(QTextCursor::Start);
         HScroll1->setValue(1);
         set_status(QString());
-        log_shown(load_state_.path, load_->text(), load_state_.marked_lines);
+        log_shown(load_state_.path, load_->text());
     } else {
         Text2->ensureCursorVisible();
     }

@@ -3,8 +3,10 @@
 #include "ui/beacon_text.hpp"
 
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <string>
+#include <utility>
 
 namespace orvane::ui {
 
@@ -15,7 +17,7 @@ namespace {
 constexpr int MaxEditedLines = 4096;
 
 /// True when `text` (one block) holds a break the decoder also starts a line at.
-bool holds_line_break(const QString& text) {
+bool holds_line_break(QStringView text) {
     for (const QChar c : text) {
         const char16_t unit = c.unicode();
         if (unit == u'\n' || unit == QChar::LineSeparator || unit == QChar::ParagraphSeparator ||
@@ -24,6 +26,34 @@ bool holds_line_break(const QString& text) {
         }
     }
     return false;
+}
+
+/// `text` cut where the document starts a new block as it is inserted: at a CR LF, a lone CR,
+/// an LF and a paragraph separator.
+std::vector<QStringView> inserted_blocks(QStringView text) {
+    std::vector<QStringView> blocks;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit == u'\r' || unit == u'\n' || unit == QChar::ParagraphSeparator) {
+            blocks.push_back(text.mid(start, i - start));
+            if (unit == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+                ++i;
+            }
+            start = i + 1;
+        }
+    }
+    blocks.push_back(text.mid(start));
+    return blocks;
+}
+
+/// The characters `blocks` take in the document: one between two of them.
+qsizetype document_length(const std::vector<QStringView>& blocks) {
+    qsizetype length = static_cast<qsizetype>(blocks.size()) - 1;
+    for (const QStringView block : blocks) {
+        length += block.size();
+    }
+    return length;
 }
 
 } // namespace
@@ -36,7 +66,7 @@ void IncrementalDecode::decode_all(const QTextDocument& document) {
 }
 
 void IncrementalDecode::changed(const QTextDocument& document, int position, int /*removed*/,
-                                int added) {
+                                int added, QStringView inserted) {
     const int blocks = document.blockCount();
     QTextBlock first = document.findBlock(position);
     QTextBlock last = document.findBlock(position + added);
@@ -55,18 +85,44 @@ void IncrementalDecode::changed(const QTextDocument& document, int position, int
         decode_all(document);
         return;
     }
+    // Reading the document looks each block's place up anew, most of the work when a large
+    // text goes in a piece at a time: the lines the edit inserted whole are taken from its text,
+    // when it is the edit told of, and the others are read in one go.
+    std::vector<QStringView> texts = inserted_blocks(inserted);
+    const bool whole_lines_known = !inserted.isEmpty() && document_length(texts) == added &&
+                                   std::cmp_equal(texts.size(), new_lines) && new_lines >= 2;
+    QString first_text;
+    QString last_text;
+    QString span_text;
+    if (whole_lines_known) {
+        first_text = first.text();
+        last_text = last.text();
+        texts.front() = first_text;
+        texts.back() = last_text;
+    } else {
+        QTextCursor span(first);
+        span.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+        span_text = span.selectedText();
+        texts.clear();
+        for (const QStringView text :
+             QStringView(span_text).tokenize(QChar(QChar::ParagraphSeparator))) {
+            texts.push_back(text);
+        }
+    }
+    // The blocks were cut at paragraph separators only; a count that differs is a break of
+    // some other kind, which the whole decode reads as the decoder does.
+    if (!std::cmp_equal(texts.size(), new_lines)) {
+        decode_all(document);
+        return;
+    }
     std::vector<std::string> lines;
-    lines.reserve(static_cast<std::size_t>(new_lines));
-    for (QTextBlock block = first;; block = block.next()) {
-        const QString text = block.text();
+    lines.reserve(texts.size());
+    for (const QStringView text : texts) {
         if (holds_line_break(text)) {
             decode_all(document);
             return;
         }
         lines.push_back(beacon_text_utf8(text));
-        if (block == last) {
-            break;
-        }
     }
     frames_changed_ =
         decoder_.replace_lines(first.blockNumber(), old_lines, lines, table_) || frames_changed_;

@@ -3,6 +3,7 @@
 #include "decoding/edit_decoder.hpp"
 #include "decoding/frame_table.hpp"
 
+#include <QStringView>
 #include <vector>
 
 class QTextDocument;
@@ -17,8 +18,10 @@ public:
     explicit IncrementalDecode(TLM_Table& table) : table_(table) {}
 
     /// `document` changed at `position`: `removed` characters went and `added` came, as
-    /// `QTextDocument::contentsChange` tells.
-    void changed(const QTextDocument& document, int position, int removed, int added);
+    /// `QTextDocument::contentsChange` tells; `inserted` is the text the edit put in, when the
+    /// caller knows it, so that its whole lines need not be read back.
+    void changed(const QTextDocument& document, int position, int removed, int added,
+                 QStringView inserted = {});
 
     /// Decodes the whole of `document` again.
     void decode_all(const QTextDocument& document);

@@ -76,8 +76,10 @@ void PiecewiseInsert::insert_piece() {
         cursor_.beginEditBlock();
         started_ = true;
     }
-    cursor_.insertText(text_.mid(inserted_, end - inserted_));
+    piece_ = QStringView(text_).mid(inserted_, end - inserted_);
+    cursor_.insertText(piece_.toString());
     cursor_.endEditBlock();
+    piece_ = {};
     inserted_ = end;
 }
 

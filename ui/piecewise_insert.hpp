@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringView>
 #include <QTextCursor>
 #include <QTimer>
 
@@ -26,6 +27,9 @@ public:
 
     /// The whole text to insert.
     const QString& text() const { return text_; }
+
+    /// The piece going in now, while the document tells of the edit; empty between pieces.
+    QStringView piece() const { return piece_; }
 
     /// Where the text inserted so far ends.
     const QTextCursor& cursor() const { return cursor_; }
@@ -53,6 +57,7 @@ private:
     QTextCursor cursor_;
     QString text_;
     qsizetype inserted_ = 0;
+    QStringView piece_;
     bool started_ = false;
     QTimer timer_;
 };

@@ -18,15 +18,18 @@ class IncrementalDecodeTest : public QObject {
     Q_OBJECT
 
 private:
-    /// The box and the decode that follows it, as the main window wires them.
+    /// The box and the decode that follows it, as the main window wires them: `inserting` is
+    /// told with the edit, as the window tells the piece of a large text going in.
     struct Box {
         QPlainTextEdit edit;
         TLM_Table table;
         ui::IncrementalDecode decode{table};
+        QString inserting;
         Box() {
             QObject::connect(edit.document(), &QTextDocument::contentsChange, &edit,
                              [this](int position, int removed, int added) {
-                                 decode.changed(*edit.document(), position, removed, added);
+                                 decode.changed(*edit.document(), position, removed, added,
+                                                inserting);
                              });
         }
     };
@@ -122,6 +125,41 @@ private slots:
                 break;
             }
             QVERIFY2(same_as_whole_decode(box, what), qPrintable(what));
+        }
+    }
+
+    void pastesToldWithTheirTextKeepTheWholeDecode() {
+        Box box;
+        std::mt19937 rng(23);
+        box.edit.setPlainText(random_text(rng, 400));
+        // Every break the document starts a block at.
+        const QStringList breaks = {QStringLiteral("\r\n"), QStringLiteral("\r"),
+                                    QStringLiteral("\n"), QStringLiteral("\u2029"),
+                                    QStringLiteral("\r\r\n\n")};
+        for (int step = 0; step < 2000; ++step) {
+            QTextDocument& document = *box.edit.document();
+            if (step % 10 == 9) {
+                document.undo();
+                QVERIFY2(same_as_whole_decode(box, QStringLiteral("undo")), "undo");
+                continue;
+            }
+            const int length = document.characterCount() - 1;
+            QTextCursor cursor(&document);
+            cursor.setPosition(std::uniform_int_distribution<int>(0, std::max(0, length))(rng));
+            const int end = std::min(length, cursor.position() +
+                                                 std::uniform_int_distribution<int>(0, 30)(rng));
+            cursor.setPosition(end, QTextCursor::KeepAnchor);
+            QString pasted = random_text(rng, 20);
+            for (int i = std::uniform_int_distribution<int>(0, 3)(rng); i > 0; --i) {
+                const auto at = std::uniform_int_distribution<qsizetype>(0, pasted.size())(rng);
+                pasted.insert(
+                    at,
+                    breaks[std::uniform_int_distribution<qsizetype>(0, breaks.size() - 1)(rng)]);
+            }
+            box.inserting = pasted;
+            cursor.insertText(pasted);
+            box.inserting.clear();
+            QVERIFY2(same_as_whole_decode(box, QStringLiteral("a paste")), qPrintable(pasted));
         }
     }
 
