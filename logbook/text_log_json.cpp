@@ -175,7 +175,7 @@ bool TextLogJson::append(std::string_view line, int number, std::string& out) {
             if (made.empty() && step.part == Part::Uptime) {
                 made = uptime_member(frame);
             } else if (made.empty()) {
-                learn(frame, number);
+                learn(frame[step.position - 1]);
             }
             out += made;
             break;
@@ -195,10 +195,12 @@ bool TextLogJson::append_whole(std::string_view line, int number, std::string& o
     return true;
 }
 
-void TextLogJson::learn(std::string_view frame, int number) {
-    // One object for all the members of this frame not yet made.
+void TextLogJson::learn(char code) {
+    // A member depends on its own character only, so one frame of that character throughout
+    // teaches the member of every position that has not seen it yet.
+    const std::string frame = "T1" + std::string(FrameLength - 2, code);
     const QJsonObject object =
-        reception_json(text_log_reception(source_, number), *read_frame(from_utf8(frame)));
+        reception_json(text_log_reception(source_, 1), *read_frame(from_utf8(frame)));
     for (Step& step : steps_) {
         if (step.part == Part::OneCode && made_text(step, frame).empty()) {
             made_text(step, frame) = member_text(step.key, object.value(step.key));

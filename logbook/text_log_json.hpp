@@ -43,7 +43,7 @@ private:
 
     static Step step_for(const QString& key);
     bool append_whole(std::string_view line, int number, std::string& out) const;
-    void learn(std::string_view frame, int number);
+    void learn(char code);
     std::string uptime_member(std::string_view frame) const;
     static std::string& made_text(Step& step, std::string_view frame);
 
