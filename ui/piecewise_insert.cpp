@@ -3,6 +3,9 @@
 #include "ui/large_text.hpp"
 
 #include <QElapsedTimer>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <algorithm>
 #include <utility>
 
 namespace orvane::ui {
@@ -19,15 +22,20 @@ constexpr qint64 TurnBudgetMs = 30;
 
 } // namespace
 
-PiecewiseInsert::PiecewiseInsert(QTextCursor cursor, QString text, QObject* parent)
-    : QObject(parent), cursor_(std::move(cursor)), text_(std::move(text)) {
+PiecewiseInsert::PiecewiseInsert(const QTextCursor& cursor, QString text, QObject* parent)
+    : QObject(parent), cursor_(cursor), selection_end_(cursor), text_(std::move(text)) {
+    cursor_.setPosition(cursor.selectionStart());
+    selection_end_.setPosition(cursor.selectionEnd());
+    selection_size_ = cursor.selectionEnd() - cursor.selectionStart();
+    selection_removed_ = selection_size_ == 0;
     timer_.setInterval(0);
     connect(&timer_, &QTimer::timeout, this, &PiecewiseInsert::insert_turn);
     timer_.start();
 }
 
 int PiecewiseInsert::percent() const {
-    return text_.isEmpty() ? 100 : static_cast<int>(inserted_ * 100 / text_.size());
+    const qsizetype whole = selection_size_ + text_.size();
+    return whole == 0 ? 100 : static_cast<int>((removed_ + inserted_) * 100 / whole);
 }
 
 void PiecewiseInsert::pause() {
@@ -46,7 +54,7 @@ void PiecewiseInsert::finish() {
         return;
     }
     while (!done()) {
-        insert_piece();
+        next_piece();
     }
     emit progressed(100);
     emit finished();
@@ -55,9 +63,12 @@ void PiecewiseInsert::finish() {
 void PiecewiseInsert::insert_turn() {
     QElapsedTimer turn;
     turn.start();
-    do {
-        insert_piece();
-    } while (!done() && turn.elapsed() < TurnBudgetMs);
+    while (!done()) {
+        next_piece();
+        if (turn.elapsed() >= TurnBudgetMs) {
+            break;
+        }
+    }
     if (done()) {
         timer_.stop();
     }
@@ -67,20 +78,49 @@ void PiecewiseInsert::insert_turn() {
     }
 }
 
+void PiecewiseInsert::next_piece() {
+    if (selection_removed_) {
+        insert_piece();
+    } else {
+        remove_piece();
+    }
+}
+
+void PiecewiseInsert::remove_piece() {
+    // From the end backwards: taken from its start, every line and frame after the piece
+    // would move up at each piece.
+    const QTextDocument& document = *cursor_.document();
+    const int end = selection_end_.position();
+    const QTextBlock last = document.findBlock(end);
+    const QTextBlock first =
+        document.findBlockByNumber(std::max(0, last.blockNumber() - PieceLines));
+    const int from = std::max(cursor_.position(), first.position());
+    QTextCursor piece(cursor_);
+    piece.setPosition(from);
+    piece.setPosition(end, QTextCursor::KeepAnchor);
+    edit([&] { piece.removeSelectedText(); });
+    removed_ += end - from;
+    selection_removed_ = from == cursor_.position();
+}
+
 void PiecewiseInsert::insert_piece() {
     const qsizetype end = piece_end(text_, inserted_, PieceLines);
-    // Every piece joins the first, so that one Undo takes the whole text out again.
+    piece_ = QStringView(text_).mid(inserted_, end - inserted_);
+    edit([this] { cursor_.insertText(piece_.toString()); });
+    piece_ = {};
+    inserted_ = end;
+}
+
+void PiecewiseInsert::edit(const std::function<void()>& change) {
+    // Every piece joins the first, so that one Undo takes the whole back.
     if (started_) {
         cursor_.joinPreviousEditBlock();
     } else {
         cursor_.beginEditBlock();
         started_ = true;
     }
-    piece_ = QStringView(text_).mid(inserted_, end - inserted_);
-    cursor_.insertText(piece_.toString());
+    change();
     cursor_.endEditBlock();
-    piece_ = {};
-    inserted_ = end;
 }
 
 } // namespace orvane::ui

@@ -133,9 +133,11 @@ void BM_Paste(benchmark::State& state) {
     report(state, window, frames);
 }
 
-/// A whole log opened (File > Open, a drop, Open Recent) into an empty box.
+/// A whole log opened (File > Open, a drop, Open Recent) into an empty box, or over the same
+/// log opened before.
 void BM_Open(benchmark::State& state) {
     const int frames = static_cast<int>(state.range(0));
+    const bool over_a_log = state.range(1) != 0;
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("beacons.txt"));
     QFile file(path);
@@ -145,11 +147,19 @@ void BM_Open(benchmark::State& state) {
         return;
     }
     Window window;
+    if (over_a_log) {
+        window.form.load_file(path);
+        while (window.form.loading()) {
+            QCoreApplication::processEvents();
+        }
+    }
     double longest = 0.0;
     for (auto _ : state) {
-        state.PauseTiming();
-        empty(window);
-        state.ResumeTiming();
+        if (!over_a_log) {
+            state.PauseTiming();
+            empty(window);
+            state.ResumeTiming();
+        }
         longest = std::max(longest, longest_stall_ms([&] { window.form.load_file(path); },
                                                      [&] { return holds_all(window, frames); }));
     }
@@ -303,7 +313,10 @@ void large(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Paste)->Apply(sizes)->Arg(1000000);
-BENCHMARK(BM_Open)->Apply(large);
+BENCHMARK(BM_Open)
+    ->ArgNames({"frames", "over_a_log"})
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasteBareTextBox)->Apply(large);
 BENCHMARK(BM_PiecewiseBareTextBox)->Apply(large);
 BENCHMARK(BM_KeystrokeInFrame)

@@ -1448,21 +1448,31 @@ private slots:
         // A paste of a few lines goes in at once, as it always did.
         paste(many_frames(100));
         QVERIFY(!form->loading());
-        Text2->setPlainText(QStringLiteral("QSB\nT1KCAJXA05\n"));
-        Text2->moveCursor(QTextCursor::End);
+        // Over a selection from inside the first line to inside line 12,001 of a long text.
+        const QString before = QStringLiteral("QSB\n") + many_frames(25000);
+        Text2->setPlainText(before);
+        QTextCursor selection(Text2->document());
+        selection.setPosition(2);
+        selection.setPosition(Text2->document()->findBlockByNumber(12000).position() + 3,
+                              QTextCursor::KeepAnchor);
+        const int selection_end = selection.position();
+        Text2->setTextCursor(selection);
         const QString log = large_log();
         paste(log);
         QVERIFY(form->loading());
         QVERIFY(Text2->isReadOnly());
-        // Typing meanwhile is refused, not put somewhere into the text.
+        // Typing, Undo and another paste meanwhile are refused, not put somewhere into the text.
+        QCoreApplication::processEvents();
         QTest::keyClicks(Text2, QStringLiteral("xyz"));
+        QTest::keyClick(Text2, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(Text2, Qt::Key_V, Qt::ControlModifier);
         statuses_until_loaded();
         QVERIFY(!Text2->isReadOnly());
         const Shown pieces = shown();
-        QCOMPARE(pieces.text, QStringLiteral("QSB\nT1KCAJXA05\n") + plain(log));
-        QCOMPARE(pieces.frames.size(), 30001);
-        QCOMPARE(pieces.chart_frames, 30001);
-        QCOMPARE(Text2->textCursor().position(), Text2->document()->characterCount() - 1);
+        QCOMPARE(pieces.text, before.left(2) + plain(log) + before.mid(selection_end));
+        QCOMPARE(pieces.chart_frames, pieces.frames.size());
+        // The text cursor ends after the paste, as after any paste.
+        QCOMPARE(Text2->textCursor().position(), 2 + plain(log).size());
         Text2->setPlainText(pieces.text);
         QCOMPARE(shown(), pieces);
     }
@@ -1493,9 +1503,10 @@ private slots:
         }
         // Once it is in, the status line says what a paste says.
         QCOMPARE(Label3->accessibleName(), orvane::ui::UnsavedStatus);
+        const Shown pasted = shown();
 
         const QString path = QDir(folder->path()).filePath(QStringLiteral("large.txt"));
-        QVERIFY(write_bytes(path, large_log().toUtf8()));
+        QVERIFY(write_bytes(path, many_frames(25000).toUtf8()));
         QVERIFY(form->load_file(path));
         const QStringList opening = statuses_until_loaded();
         QCOMPARE(opening.front(), QStringLiteral("Opening large.txt \u2026 0%"));
@@ -1507,17 +1518,18 @@ private slots:
         // The log shown as a small one is: saved, at its first frame, each line its own.
         QCOMPARE(Label3->accessibleName(), QString());
         QVERIFY(!Text2->document()->isModified());
-        QCOMPARE(Label2->text(), QStringLiteral("1/30000"));
+        QCOMPARE(Label2->text(), QStringLiteral("1/25000"));
         QCOMPARE(Text2->textCursor().position(), 0);
-        for (const int line : {0, 4000, 31000, Text2->document()->blockCount() - 1}) {
+        for (const int line : {0, 4000, 24999, Text2->document()->blockCount() - 1}) {
             const orvane::ui::LineOrigin* origin =
                 orvane::ui::line_origin(Text2->document()->findBlockByNumber(line));
             QVERIFY(origin != nullptr);
             QCOMPARE(origin->kind, orvane::logbook::SourceKind::TextLog);
             QCOMPARE(origin->log_line, line + 1);
         }
+        // The log went in over the paste; one Undo brings the paste back.
         Text2->undo();
-        QCOMPARE(form->table().FrameCount(), 30000);
+        QCOMPARE(shown(), pasted);
     }
 
     void closing_while_a_large_text_goes_in_keeps_or_saves_it_whole() {
