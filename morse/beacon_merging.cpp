@@ -1,7 +1,7 @@
 #include "morse/beacon_merging.hpp"
 
 #include "morse/beacon_format.hpp"
-#include "morse/morse_alphabet.hpp"
+#include "morse/line_keying.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -20,28 +20,6 @@ constexpr int SharedCharacters = 7;
 constexpr double HoldSeconds = 0.5;
 /// Reports kept for comparison with copies that come later, in stream seconds.
 constexpr double ReportedSeconds = 60.0;
-/// Confidence left to each character of a line keyed at the same time as the satellite's on
-/// another tone: as likely another station's as the satellite's.
-constexpr double RivalConfidence = 0.5;
-
-/// Seconds `beacon` took to key, from its text and speed.
-double keyed_seconds(const HeardBeacon& beacon) {
-    int units = (BeaconLength - 1) * CharacterGapUnits;
-    for (const char letter : beacon.line) {
-        const int index = symbol_index(letter);
-        units += index >= 0 ? pattern_units(Alphabet[static_cast<std::size_t>(index)].pattern)
-                            : LongestSymbolUnits;
-    }
-    return units * 1.2 / std::max(beacon.wpm, 1.0);
-}
-
-void mark_rival(HeardBeacon& beacon) {
-    for (CharGuess& guess : beacon.chars) {
-        guess.confidence = std::min(guess.confidence, RivalConfidence);
-        guess.uncertain = true;
-    }
-}
-
 } // namespace
 
 bool same_transmission(const HeardBeacon& a, const HeardBeacon& b) {
@@ -100,15 +78,15 @@ void BeaconMerger::add(TrackBeacon found, double now_s) {
     };
     for (const TrackBeacon& other : reported_) {
         if (rival(other)) {
-            mark_rival(found.beacon);
+            mark_line_unsure(found.beacon);
         }
     }
     for (Held& held : held_) {
         if (rival(held.found)) {
             if (loses_to(found, held.found)) {
-                mark_rival(found.beacon);
+                mark_line_unsure(found.beacon);
             } else {
-                mark_rival(held.found.beacon);
+                mark_line_unsure(held.found.beacon);
             }
         }
     }

@@ -4,7 +4,9 @@
 #include "morse/downconverter.hpp"
 #include "morse/heard_beacon.hpp"
 
+#include <complex>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <vector>
@@ -12,7 +14,8 @@
 namespace orvane::morse {
 
 /// Decodes the beacons on one tone track: mixes the track's tone to baseband and scans the
-/// frames from where the track starts.
+/// frames from where the track starts. A line whose keying plainly holds a word gap is
+/// reported unsure: it is two words of other keying.
 class TrackDecoder {
 public:
     /// Decodes track `track` from baseband frame `first_frame` of the stream on.
@@ -42,7 +45,13 @@ private:
     std::int64_t first_frame_;
     Downconverter downconverter_;
     BeaconScanner scanner_;
+    /// Marks `beacon` unsure when the frames under it show a word gap inside.
+    void check_gaps(HeardBeacon& beacon) const;
+
     std::vector<HeardBeacon> found_;
+    std::deque<std::complex<float>> sums_; ///< recent frames, for the check of each line
+    std::deque<float> noise_;
+    std::int64_t added_ = 0; ///< frames added so far
 };
 
 } // namespace orvane::morse

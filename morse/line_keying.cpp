@@ -1,0 +1,88 @@
+#include "morse/line_keying.hpp"
+
+#include "morse/beacon_format.hpp"
+#include "morse/morse_alphabet.hpp"
+#include "morse/soft_envelope.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+namespace orvane::morse {
+
+namespace {
+
+/// Dots each window of the check sums coherently: wide enough that a station 70 Hz away
+/// leaks in some 27 dB down, narrow enough that a character gap leaves a dot of key-up.
+constexpr double WindowDots = 1.0;
+/// Dots either side whose strongest window sets the level of the marks around a key-up.
+constexpr double LevelDots = 5.0;
+/// Mark SNR of a window above which key-up is plain: below it, noise may take a short mark
+/// away and join two character gaps into one long key-up.
+constexpr double PlainMarkSnr = 30.0;
+/// Window energy over noise, as a share of the mark SNR, under which a window is key-up: 13 dB
+/// below the marks, where a fade inside a beacon seldom goes.
+constexpr double QuietShare = 0.05;
+/// Dots of key-up the windows show (those with a fifth of a window of mark or less count as
+/// key-up) where five dots were keyed; a character gap, however a fist or a fade stretches
+/// it, shows under three and a half.
+constexpr double WordGapShows = 3.9;
+/// Confidence left to each character of a line that may not be the satellite's.
+constexpr double EvenChance = 0.5;
+
+} // namespace
+
+double keyed_seconds(const HeardBeacon& beacon) {
+    int units = (BeaconLength - 1) * CharacterGapUnits;
+    for (const char letter : beacon.line) {
+        const int index = symbol_index(letter);
+        units += index >= 0 ? pattern_units(Alphabet[static_cast<std::size_t>(index)].pattern)
+                            : LongestSymbolUnits;
+    }
+    return units * 1.2 / std::max(beacon.wpm, 1.0);
+}
+
+bool holds_word_gap(std::span<const std::complex<float>> sums, std::span<const float> noise,
+                    double unit) {
+    const std::vector<float> energy =
+        window_energy(sums, noise, std::max(2, static_cast<int>(std::lround(WindowDots * unit))));
+    const std::size_t n = energy.size();
+    // Key-up is judged against the marks around it, which a fade lowers with it.
+    const auto reach = static_cast<std::size_t>(std::lround(LevelDots * unit));
+    std::vector<bool> quiet(n, false);
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t from = k > reach ? k - reach : 0;
+        const std::size_t to = std::min(n, k + reach + 1);
+        const double level = *std::max_element(energy.begin() + static_cast<std::ptrdiff_t>(from),
+                                               energy.begin() + static_cast<std::ptrdiff_t>(to)) -
+                             1.0;
+        quiet[k] = level >= PlainMarkSnr && energy[k] < 1.0 + QuietShare * level;
+    }
+    // Only key-up between two marks counts: the ends of the span may reach into the gaps
+    // around the line where the sender's lengths are shorter than the textbook's.
+    bool marked = false;
+    std::size_t run = 0;
+    std::size_t longest = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (quiet[k]) {
+            ++run;
+            continue;
+        }
+        if (marked) {
+            longest = std::max(longest, run);
+        }
+        marked = true;
+        run = 0;
+    }
+    return static_cast<double>(longest) > WordGapShows * unit;
+}
+
+void mark_line_unsure(HeardBeacon& beacon) {
+    for (CharGuess& guess : beacon.chars) {
+        guess.confidence = std::min(guess.confidence, EvenChance);
+        guess.uncertain = true;
+    }
+}
+
+} // namespace orvane::morse

@@ -1,0 +1,185 @@
+// Checks made on a line once it is read: whether the keying under it holds a word gap, and
+// the merging of what several tone tracks heard.
+
+#include "morse/beacon_merging.hpp"
+#include "morse/char_confidence.hpp"
+#include "morse/line_keying.hpp"
+#include "tests/case_name.hpp"
+#include "tests/morse/support/cw_generator.hpp"
+#include "tests/morse/support/recording_listener.hpp"
+
+#include <complex>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double Unit = 24.0; ///< frames a dot, 20 WPM
+
+/// Frames of keying `units` ('1' a dot of key-down, '0' of key-up), each frame's sum of
+/// amplitude `amplitude` against noise of energy 1, the amplitude times `faded` in the dots
+/// marked 'f'.
+struct Frames {
+    std::vector<std::complex<float>> sums;
+    std::vector<float> noise;
+};
+
+Frames keyed(const std::string& units, double amplitude, double faded = 1.0) {
+    std::mt19937 rng(7);
+    std::normal_distribution<float> gauss(0.0f, std::sqrt(0.5f));
+    Frames frames;
+    for (const char unit : units) {
+        for (int k = 0; k < static_cast<int>(Unit); ++k) {
+            const double level = unit == '1' ? amplitude : unit == 'f' ? amplitude * faded : 0.0;
+            frames.sums.emplace_back(static_cast<float>(level) + gauss(rng), gauss(rng));
+            frames.noise.push_back(1.0f);
+        }
+    }
+    return frames;
+}
+
+struct GapCase {
+    const char* name;
+    const char* units;
+    double amplitude;
+    bool word_gap;
+};
+
+void PrintTo(const GapCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LineKeying : public testing::TestWithParam<GapCase> {};
+
+TEST_P(LineKeying, TellsAWordGapInsideFromCharacterGaps) {
+    const Frames frames = keyed(GetParam().units, GetParam().amplitude);
+    EXPECT_EQ(orvane::morse::holds_word_gap(frames.sums, frames.noise, Unit), GetParam().word_gap);
+}
+
+// "T1" then "EE" then "5": T, 1 (.----), E E, 5 (.....), gaps as named.
+INSTANTIATE_TEST_SUITE_P(
+    Gaps, LineKeying,
+    testing::Values(
+        GapCase{"CharacterGaps", "1110001011101110111011100010001000101010101", 2.0, false},
+        GapCase{"LongCharacterGaps", "11100001011101110111011100001000010000101010101", 2.0, false},
+        GapCase{"FiveDotWordGap", "1110001011101110111011100000001000101010101", 2.0, true},
+        GapCase{"SevenDotWordGap", "111000101110111011101110000000001000101010101", 2.0, true},
+        GapCase{"WordGapInNoise", "111000101110111011101110000000001000101010101", 0.4, false}),
+    orvane::test::CaseName());
+
+TEST(LineKeying, AFadedMarkBesideACharacterGapIsNoWordGap) {
+    // The E between two character gaps 10 dB down.
+    const Frames frames = keyed("1110001011101110111011100010001000f00101010101", 2.0, 0.316);
+    EXPECT_FALSE(orvane::morse::holds_word_gap(frames.sums, frames.noise, Unit));
+}
+
+TEST(LineKeying, KeyedLengthFollowsTheCharactersAndSpeed) {
+    orvane::morse::HeardBeacon beacon;
+    beacon.line = "T1EEEEEEEE";
+    beacon.wpm = 20.0;
+    // T 3, 1 17, eight E 1 each, nine character gaps of 3: 55 dots of 60 ms.
+    EXPECT_NEAR(orvane::morse::keyed_seconds(beacon), 55 * 0.06, 1e-9);
+}
+
+// A station keying "T1" groups split by a word gap, machine-keyed like the satellite, as
+// ordinary traffic holds it: "... T1OZ9 O00N0 ...". Read across the gap it makes a line of
+// the beacon's shape, which must never be printed as one.
+TEST(LineKeying, TwoWordsOfMachineKeyingGiveNoTrustedLine) {
+    std::mt19937 rng(6);
+    orvane::cwgen::Recipe recipe;
+    recipe.snr_db = 6.0;
+    recipe.seed = 6;
+    orvane::cwgen::Sender sender = orvane::cwgen::random_sender(rng, 757.0, 0.5);
+    sender.keying.jitter = 0.0;
+    sender.keying.dah_units = 3.0;
+    sender.keying.word_gap_units = std::uniform_real_distribution<double>(5.0, 7.0)(rng);
+    std::vector<std::string> overs;
+    for (int i = 0; i < 20; ++i) {
+        overs.push_back(orvane::cwgen::lookalike_over(rng));
+    }
+    recipe.others.push_back(orvane::cwgen::repeated_overs(rng, sender, overs, 2.0, 120.0));
+    recipe.tail_s = 120.0;
+
+    for (const orvane::morse::HeardBeacon& beacon :
+         orvane::cwgen::listen(orvane::cwgen::render({}, recipe))) {
+        EXPECT_FALSE(orvane::morse::line_trusted(beacon)) << beacon.line;
+    }
+}
+
+orvane::morse::HeardBeacon heard(const std::string& line, double at_s, double tone_hz,
+                                 double confidence = 0.999) {
+    orvane::morse::HeardBeacon beacon;
+    beacon.line = line;
+    beacon.time_offset_s = at_s;
+    beacon.tone_hz = tone_hz;
+    beacon.wpm = 20.0;
+    for (orvane::morse::CharGuess& guess : beacon.chars) {
+        guess.confidence = confidence;
+    }
+    return beacon;
+}
+
+struct CopyCase {
+    const char* name;
+    orvane::morse::HeardBeacon other;
+    bool same;
+};
+
+void PrintTo(const CopyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SameTransmission : public testing::TestWithParam<CopyCase> {};
+
+TEST_P(SameTransmission, JoinsOnlyCopiesOfOneLine) {
+    const orvane::morse::HeardBeacon first = heard("T1ABCDEFGH", 10.0, 700.0);
+    EXPECT_EQ(orvane::morse::same_transmission(first, GetParam().other), GetParam().same);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, SameTransmission,
+    testing::Values(CopyCase{"SidebandTrack", heard("T1ABCDEFXH", 10.05, 780.0), true},
+                    CopyCase{"LeakIntoANeighbour", heard("T1ABCDEFGK", 10.0, 900.0), true},
+                    CopyCase{"OtherLineOnANeighbour", heard("T1K5P29TWO", 10.0, 900.0), false},
+                    CopyCase{"NextLineOnTheSameTone", heard("T1ABCDEFGH", 16.0, 700.0), false}),
+    orvane::test::CaseName());
+
+TEST(BeaconMerger, ReportsTheBestSupportedCopyOnce) {
+    orvane::morse::BeaconMerger merger;
+    merger.add({heard("T1ABCDEXGH", 10.0, 780.0, 0.9), 2}, 20.0);
+    merger.add({heard("T1ABCDEFGH", 10.02, 700.0), 1}, 20.2);
+    merger.add({heard("T1ABCDEFGH", 10.0, 700.0), 3}, 30.0); // a late copy
+    std::vector<orvane::morse::TrackBeacon> out;
+    merger.release(20.4, false, out);
+    EXPECT_TRUE(out.empty()) << "held for copies from other tracks";
+    merger.release(20.6, false, out);
+    merger.release(30.0, true, out);
+
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].beacon.line, "T1ABCDEFGH");
+    EXPECT_EQ(out[0].track, 1u);
+}
+
+TEST(BeaconMerger, MarksALineKeyedAtOnceOffTheBeaconsTrackUnsure) {
+    orvane::morse::BeaconMerger merger;
+    std::vector<orvane::morse::TrackBeacon> out;
+    merger.add({heard("T1AAAAAAAA", 2.0, 700.0), 1}, 8.0);
+    merger.release(9.0, false, out);
+    // The next beacon on the same track, and another station's line at the same time.
+    merger.add({heard("T1K5P29TWO", 10.5, 920.0, 1.0), 2}, 17.0);
+    merger.add({heard("T1BBBBBBBB", 10.0, 700.0, 0.99), 1}, 17.1);
+    merger.release(20.0, true, out);
+
+    ASSERT_EQ(out.size(), 3u);
+    for (const orvane::morse::TrackBeacon& found : out) {
+        const bool beacon_track = found.track == 1;
+        for (const orvane::morse::CharGuess& guess : found.beacon.chars) {
+            EXPECT_EQ(guess.uncertain, !beacon_track) << found.beacon.line;
+        }
+    }
+}
+
+} // namespace
