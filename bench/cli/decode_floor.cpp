@@ -73,13 +73,19 @@ std::string json_escaped(std::string_view text) {
 /// A quantity's JSON member: `"key":{"text":"...","unit":"...","value":...}`.
 std::string measured_json(std::string_view key, std::string_view text, std::string_view unit,
                           std::string_view number) {
-    return "\"" + std::string(key) + "\":{\"text\":\"" + json_escaped(text) + "\",\"unit\":\"" +
-           std::string(unit) + "\",\"value\":" + (number.empty() ? "null" : std::string(number)) +
-           "}";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a chain of operator+.
+    std::string json;
+    json.append("\"").append(key).append("\":{\"text\":\"").append(json_escaped(text));
+    json.append("\",\"unit\":\"").append(unit).append("\",\"value\":");
+    json.append(number.empty() ? std::string_view("null") : number).append("}");
+    return json;
 }
 
 std::string textual_json(std::string_view key, std::string_view text) {
-    return "\"" + std::string(key) + "\":{\"text\":\"" + json_escaped(text) + "\"}";
+    std::string json;
+    json.append("\"").append(key).append("\":{\"text\":\"").append(json_escaped(text));
+    json.append("\"}");
+    return json;
 }
 
 std::string shortest(double value) {
