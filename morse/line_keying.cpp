@@ -28,6 +28,12 @@ constexpr double QuietShare = 0.05;
 /// key-up) where five dots were keyed; a character gap, however a fist or a fade stretches
 /// it, shows under three and a half.
 constexpr double WordGapShows = 3.9;
+/// Dots of key-up the windows show at a character gap at least (an element gap shows well
+/// under one), the gaps a line needs for its usual character gap to be known, and how far
+/// beyond that usual gap a word gap lies.
+constexpr double CharacterGapShows = 1.5;
+constexpr std::size_t LeastGaps = 4;
+constexpr double BeyondUsualGap = 1.6;
 /// Confidence left to each character of a line that may not be the satellite's.
 constexpr double EvenChance = 0.5;
 
@@ -43,8 +49,8 @@ double keyed_seconds(const HeardBeacon& beacon) {
     return units * 1.2 / std::max(beacon.wpm, 1.0);
 }
 
-bool holds_word_gap(std::span<const std::complex<float>> sums, std::span<const float> noise,
-                    double unit) {
+std::optional<std::size_t> word_gap_inside(std::span<const std::complex<float>> sums,
+                                           std::span<const float> noise, double unit) {
     const std::vector<float> energy =
         window_energy(sums, noise, std::max(2, static_cast<int>(std::lround(WindowDots * unit))));
     const std::size_t n = energy.size();
@@ -61,21 +67,42 @@ bool holds_word_gap(std::span<const std::complex<float>> sums, std::span<const f
     }
     // Only key-up between two marks counts: the ends of the span may reach into the gaps
     // around the line where the sender's lengths are shorter than the textbook's.
+    struct Run {
+        std::size_t length;
+        std::size_t end;
+    };
+    std::vector<Run> gaps;
     bool marked = false;
     std::size_t run = 0;
-    std::size_t longest = 0;
     for (std::size_t k = 0; k < n; ++k) {
         if (quiet[k]) {
             ++run;
             continue;
         }
-        if (marked) {
-            longest = std::max(longest, run);
+        if (marked && static_cast<double>(run) >= CharacterGapShows * unit) {
+            gaps.push_back({run, k});
         }
         marked = true;
         run = 0;
     }
-    return static_cast<double>(longest) > WordGapShows * unit;
+    if (gaps.size() < LeastGaps) {
+        return std::nullopt;
+    }
+    // A sender's own character gap, however long (Farnsworth spacing), is what most gaps are.
+    std::vector<std::size_t> lengths;
+    for (const Run& gap : gaps) {
+        lengths.push_back(gap.length);
+    }
+    const auto middle = lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2);
+    std::nth_element(lengths.begin(), middle, lengths.end());
+    const double usual = static_cast<double>(*middle);
+    for (const Run& gap : gaps) {
+        const auto length = static_cast<double>(gap.length);
+        if (length > WordGapShows * unit && length > BeyondUsualGap * usual) {
+            return gap.end;
+        }
+    }
+    return std::nullopt;
 }
 
 void mark_line_unsure(HeardBeacon& beacon) {

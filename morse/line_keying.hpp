@@ -3,6 +3,8 @@
 #include "morse/heard_beacon.hpp"
 
 #include <complex>
+#include <cstddef>
+#include <optional>
 #include <span>
 
 namespace orvane::morse {
@@ -10,11 +12,12 @@ namespace orvane::morse {
 /// Seconds `beacon` took to key at its speed, from the lengths of its characters.
 double keyed_seconds(const HeardBeacon& beacon);
 
-/// Whether the keying under a line, `sums` with their `noise` from the line's first key-down
-/// to its last, read at a dot of `unit` frames, plainly holds a key-up as long as a short word
-/// gap between two of its marks: then it is two words of other keying read as one line.
-bool holds_word_gap(std::span<const std::complex<float>> sums, std::span<const float> noise,
-                    double unit);
+/// Where the keying under a line, `sums` with their `noise` from the line's first key-down on,
+/// read at a dot of `unit` frames, plainly holds a key-up as long as a short word gap between
+/// two marks, and well beyond the line's usual character gap: the frame of the mark after it. Such a line is two words of other keying read as
+/// one. None where no key-up is that long or the level does not show key-up plainly.
+std::optional<std::size_t> word_gap_inside(std::span<const std::complex<float>> sums,
+                                           std::span<const float> noise, double unit);
 
 /// Marks every character of `beacon` unsure, its confidence no higher than an even chance:
 /// the line may well not be the satellite's.

@@ -13,7 +13,10 @@ namespace {
 /// stretch it starts in is complete, a slow beacon's length and more after its start.
 constexpr std::size_t CheckedFrames = static_cast<std::size_t>(48.0 * FrameRateHz);
 /// Share of a line's textbook length that is checked from its start: a sender with shorter
-/// dahs ends earlier, and what follows its end must not count.
+/// dahs, or a speed read a little slow, ends earlier, and what follows its end must not count.
+/// A word gap within the first share is surely inside the line, which is dropped; one in the
+/// rest may be the gap after it, and the line is only reported unsure.
+constexpr double SurelyInsideShare = 0.85;
 constexpr double CheckedShare = 0.95;
 
 } // namespace
@@ -38,27 +41,39 @@ void TrackDecoder::add(std::span<const float> samples, double tone_hz, double no
     ++added_;
 }
 
-void TrackDecoder::check_gaps(HeardBeacon& beacon) const {
+TrackDecoder::GapCheck TrackDecoder::check_gaps(const HeardBeacon& beacon) const {
     const std::int64_t kept_from = added_ - static_cast<std::int64_t>(sums_.size());
     const std::int64_t from = std::lround(beacon.time_offset_s * FrameRateHz);
     const std::int64_t to = from + std::lround(CheckedShare * keyed_seconds(beacon) * FrameRateHz);
     if (from < kept_from || to > added_ || to <= from) {
-        return;
+        return GapCheck::None;
     }
     const auto first = static_cast<std::ptrdiff_t>(from - kept_from);
     const auto last = static_cast<std::ptrdiff_t>(to - kept_from);
     const std::vector<std::complex<float>> sums(sums_.begin() + first, sums_.begin() + last);
     const std::vector<float> noise(noise_.begin() + first, noise_.begin() + last);
-    if (holds_word_gap(sums, noise, FrameRateHz * 1.2 / std::max(beacon.wpm, 1.0))) {
-        mark_line_unsure(beacon);
+    const std::optional<std::size_t> gap =
+        word_gap_inside(sums, noise, FrameRateHz * 1.2 / std::max(beacon.wpm, 1.0));
+    if (!gap) {
+        return GapCheck::None;
     }
+    return static_cast<double>(*gap) <=
+                   SurelyInsideShare / CheckedShare * static_cast<double>(to - from)
+               ? GapCheck::Inside
+               : GapCheck::NearTheEnd;
 }
 
 void TrackDecoder::scan(bool at_end, std::vector<HeardBeacon>& out) {
     found_.clear();
     scanner_.scan(at_end, found_);
     for (HeardBeacon& beacon : found_) {
-        check_gaps(beacon);
+        const GapCheck gap = check_gaps(beacon);
+        if (gap == GapCheck::Inside) {
+            continue;
+        }
+        if (gap == GapCheck::NearTheEnd) {
+            mark_line_unsure(beacon);
+        }
         beacon.time_offset_s += static_cast<double>(first_frame_) / FrameRateHz;
         out.push_back(std::move(beacon));
     }

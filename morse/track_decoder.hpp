@@ -14,8 +14,9 @@
 namespace orvane::morse {
 
 /// Decodes the beacons on one tone track: mixes the track's tone to baseband and scans the
-/// frames from where the track starts. A line whose keying plainly holds a word gap is
-/// reported unsure: it is two words of other keying.
+/// frames from where the track starts. A line whose keying plainly holds a word gap is two
+/// words of other keying: it is not reported, or reported unsure where the gap may be the one
+/// after it.
 class TrackDecoder {
 public:
     /// Decodes track `track` from baseband frame `first_frame` of the stream on.
@@ -45,8 +46,9 @@ private:
     std::int64_t first_frame_;
     Downconverter downconverter_;
     BeaconScanner scanner_;
-    /// Marks `beacon` unsure when the frames under it show a word gap inside.
-    void check_gaps(HeardBeacon& beacon) const;
+    enum class GapCheck { None, Inside, NearTheEnd };
+    /// Whether and where the frames under `beacon` show a word gap.
+    GapCheck check_gaps(const HeardBeacon& beacon) const;
 
     std::vector<HeardBeacon> found_;
     std::deque<std::complex<float>> sums_; ///< recent frames, for the check of each line

@@ -41,9 +41,31 @@ Frames keyed(const std::string& units, double amplitude, double faded = 1.0) {
     return frames;
 }
 
+/// The dots of keying `patterns` ('.' and '-' each, one a character) with `gap` dots of
+/// key-up between characters and `long_gap` after the character at `long_after`.
+std::string units_of(const std::vector<std::string>& patterns, int gap, int long_after = -1,
+                     int long_gap = 0) {
+    std::string units;
+    for (std::size_t c = 0; c < patterns.size(); ++c) {
+        for (std::size_t e = 0; e < patterns[c].size(); ++e) {
+            units += patterns[c][e] == '-' ? "111" : "1";
+            units += e + 1 < patterns[c].size() ? "0" : "";
+        }
+        if (c + 1 < patterns.size()) {
+            units += std::string(static_cast<int>(c) == long_after ? long_gap : gap, '0');
+        }
+    }
+    return units;
+}
+
+/// "T1AEEEEEE5": T, 1, A, six E and 5.
+const std::vector<std::string> Line{"-", ".----", ".-", ".", ".", ".", ".", ".", ".", "....."};
+
 struct GapCase {
     const char* name;
-    const char* units;
+    int gap;        ///< character gap, dots
+    int long_after; ///< character a longer gap follows, -1: none
+    int long_gap;
     double amplitude;
     bool word_gap;
 };
@@ -55,25 +77,28 @@ void PrintTo(const GapCase& c, std::ostream* os) {
 class LineKeying : public testing::TestWithParam<GapCase> {};
 
 TEST_P(LineKeying, TellsAWordGapInsideFromCharacterGaps) {
-    const Frames frames = keyed(GetParam().units, GetParam().amplitude);
-    EXPECT_EQ(orvane::morse::holds_word_gap(frames.sums, frames.noise, Unit), GetParam().word_gap);
+    const GapCase& c = GetParam();
+    const Frames frames = keyed(units_of(Line, c.gap, c.long_after, c.long_gap), c.amplitude);
+    EXPECT_EQ(orvane::morse::word_gap_inside(frames.sums, frames.noise, Unit).has_value(),
+              c.word_gap);
 }
 
-// "T1" then "EE" then "5": T, 1 (.----), E E, 5 (.....), gaps as named.
-INSTANTIATE_TEST_SUITE_P(
-    Gaps, LineKeying,
-    testing::Values(
-        GapCase{"CharacterGaps", "1110001011101110111011100010001000101010101", 2.0, false},
-        GapCase{"LongCharacterGaps", "11100001011101110111011100001000010000101010101", 2.0, false},
-        GapCase{"FiveDotWordGap", "1110001011101110111011100000001000101010101", 2.0, true},
-        GapCase{"SevenDotWordGap", "111000101110111011101110000000001000101010101", 2.0, true},
-        GapCase{"WordGapInNoise", "111000101110111011101110000000001000101010101", 0.4, false}),
-    orvane::test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Gaps, LineKeying,
+                         testing::Values(GapCase{"CharacterGaps", 3, -1, 0, 2.0, false},
+                                         GapCase{"OneStretchedGap", 3, 4, 4, 2.0, false},
+                                         GapCase{"FarnsworthGaps", 8, 4, 9, 2.0, false},
+                                         GapCase{"SixDotWordGap", 3, 4, 6, 2.0, true},
+                                         GapCase{"SevenDotWordGap", 3, 2, 7, 2.0, true},
+                                         GapCase{"WordGapInNoise", 3, 4, 7, 0.4, false}),
+                         orvane::test::CaseName());
 
 TEST(LineKeying, AFadedMarkBesideACharacterGapIsNoWordGap) {
-    // The E between two character gaps 10 dB down.
-    const Frames frames = keyed("1110001011101110111011100010001000f00101010101", 2.0, 0.316);
-    EXPECT_FALSE(orvane::morse::holds_word_gap(frames.sums, frames.noise, Unit));
+    // The second E, between two character gaps, 10 dB down.
+    std::string units = units_of(Line, 3);
+    const std::size_t second_e = units_of({"-", ".----", ".-", "."}, 3).size() + 3;
+    units[second_e] = 'f';
+    const Frames frames = keyed(units, 2.0, 0.316);
+    EXPECT_FALSE(orvane::morse::word_gap_inside(frames.sums, frames.noise, Unit));
 }
 
 TEST(LineKeying, KeyedLengthFollowsTheCharactersAndSpeed) {
