@@ -14,12 +14,15 @@ constexpr int StepsPerUnit = 8;
 /// Grid steps each character gap may differ from the sender's own, at least and at most:
 /// textbook keying only needs room for speed error, a jittery fist several tenths of a dot.
 constexpr int LeastTolerance = 1;
-constexpr int MostTolerance = 9;
+constexpr int MostTolerance = 12;
 /// Spread of a character's length in grid steps per unit of relative element spread (the
 /// root of the summed squared element lengths of a typical character is about four dots), and
 /// how many such spreads the tolerance covers.
 constexpr double CharacterSpreadSteps = 4.0 * StepsPerUnit;
 constexpr double ToleranceSpreads = 2.0;
+/// The same where each element is placed from the one before and the next character starts
+/// from where the last mark ended: only the character gap's own spread is left.
+constexpr double ChainedSpreadSteps = 3.0 * StepsPerUnit;
 /// Spreads of an edge's place that its margin covers, and the widest margin, which keeps a
 /// core of every dot to score.
 constexpr double MarginSpreads = 0.5;
@@ -35,6 +38,10 @@ constexpr double NoFitLogPrior = -4.0;
 /// without asking for a full word gap, which many keyers shorten.
 constexpr double WordGapBeyondCharacterGap = 1.5;
 constexpr double Impossible = -std::numeric_limits<double>::infinity();
+/// Starts apart that one pass of a scatter takes in turn.
+constexpr int ScatterStride = 4;
+/// Elements per block of the inner loops: a fixed count the compiler turns into vector code.
+constexpr int Block = 8;
 
 double prefix_at(std::span<const double> prefix, double frame) {
     const double last = static_cast<double>(prefix.size() - 1);
@@ -64,18 +71,51 @@ double shift_cost(int shift) {
     return ShiftCost * std::max(0, std::abs(shift) - 1);
 }
 
-/// to[g] = max(to[g], from[g] + scores[g]); the arrays never overlap, so it vectorises.
+/// to[g] = max(to[g], from[g] + scores[g]); the arrays never overlap and the blocks have a
+/// fixed length, so it vectorises.
 void relax(const double* __restrict from, const double* __restrict scores, double* __restrict to,
            int count) {
-    for (int g = 0; g < count; ++g) {
+    int g = 0;
+    for (; g + Block <= count; g += Block) {
+        for (int k = 0; k < Block; ++k) {
+            to[g + k] = std::max(to[g + k], from[g + k] + scores[g + k]);
+        }
+    }
+    for (; g < count; ++g) {
         to[g] = std::max(to[g], from[g] + scores[g]);
     }
 }
 
 /// to[g] = max(to[g], from[g] - cost), likewise.
 void relax(const double* __restrict from, double cost, double* __restrict to, int count) {
-    for (int g = 0; g < count; ++g) {
+    int g = 0;
+    for (; g + Block <= count; g += Block) {
+        for (int k = 0; k < Block; ++k) {
+            to[g + k] = std::max(to[g + k], from[g + k] - cost);
+        }
+    }
+    for (; g < count; ++g) {
         to[g] = std::max(to[g], from[g] - cost);
+    }
+}
+
+/// row[g] += the key-down evidence from `down` to `up` and the outside evidence over the
+/// margins [rise_from, rise_to) and [fall_from, fall_to), in blocks that vectorise.
+void add_mark(const double* __restrict down, const double* __restrict up,
+              const double* __restrict rise_from, const double* __restrict rise_to,
+              const double* __restrict fall_from, const double* __restrict fall_to,
+              double* __restrict row, int count) {
+    const auto at = [&](int g) {
+        return up[g] - down[g] + (rise_to[g] - rise_from[g]) + (fall_to[g] - fall_from[g]);
+    };
+    int g = 0;
+    for (; g + Block <= count; g += Block) {
+        for (int k = 0; k < Block; ++k) {
+            row[g + k] += at(g + k);
+        }
+    }
+    for (; g < count; ++g) {
+        row[g] += at(g);
     }
 }
 
@@ -125,13 +165,24 @@ void BeaconSearch::set_timing(const KeyingTiming& timing) {
     gap_steps_ = steps(timing.character_gap);
     lead_steps_ = steps(timing.character_gap + WordGapBeyondCharacterGap);
     after_steps_ = steps(WordGapBeyondCharacterGap);
+    chained_ = chain_.set_timing(timing, StepsPerUnit);
+    const double character_spread = chained_ ? ChainedSpreadSteps : CharacterSpreadSteps;
     tolerance_ = std::clamp(
-        static_cast<int>(std::lround(ToleranceSpreads * timing.spread * CharacterSpreadSteps)),
+        static_cast<int>(std::lround(ToleranceSpreads * timing.spread * character_spread)),
         LeastTolerance, MostTolerance);
 }
 
 int BeaconSearch::advance(int symbol) const {
     return keying_[static_cast<std::size_t>(symbol)].steps + gap_steps_;
+}
+
+int BeaconSearch::advance_at(int symbol, int position) const {
+    if (!chained_) {
+        return advance(symbol);
+    }
+    return lengths_[static_cast<std::size_t>(symbol) * static_cast<std::size_t>(grid_) +
+                    static_cast<std::size_t>(position)] +
+           gap_steps_;
 }
 
 bool BeaconSearch::allowed(int position, int symbol) const {
@@ -143,7 +194,8 @@ void BeaconSearch::sample_grid(const SearchRequest& request, int positions) {
     // Every key edge of a line lies a whole number of grid steps from its start, so the
     // evidence is sampled on the grid once and each character score is a few lookups.
     const double step = request.unit_frames / StepsPerUnit;
-    const int count = positions + lead_steps_ + longest_ + gap_steps_ + MostTolerance + 1;
+    const int count = positions + lead_steps_ + longest_ + gap_steps_ + MostTolerance + 1 +
+                      (chained_ ? chain_.longest() : 0);
     llr_grid_.resize(static_cast<std::size_t>(count));
     outside_grid_.resize(static_cast<std::size_t>(count));
     for (int j = 0; j < count; ++j) {
@@ -159,6 +211,10 @@ void BeaconSearch::score_symbols(const SearchRequest& request, int positions) {
     symbol_scores_.assign(static_cast<std::size_t>(SymbolCount) * positions, Impossible);
     const double* llr = llr_grid_.data() + lead_steps_;
     const double* outside = outside_grid_.data() + lead_steps_;
+    if (chained_) {
+        lengths_.resize(symbol_scores_.size());
+        chain_.mark_scores(llr, positions, symbol_scores_.data(), lengths_.data(), positions);
+    }
     for (int s = 0; s < SymbolCount; ++s) {
         const Keying& keying = keying_[static_cast<std::size_t>(s)];
         double* row = &symbol_scores_[static_cast<std::size_t>(s) * positions];
@@ -168,6 +224,15 @@ void BeaconSearch::score_symbols(const SearchRequest& request, int positions) {
         // A character owns its span up to the next character: there every frame is either
         // key-down as it says or key-up, and whatever evidence disagrees is lost.
         const int span = advance(s);
+        if (chained_) {
+            // The span runs to where this placement puts the next character.
+            const int* lengths = &lengths_[static_cast<std::size_t>(s) * positions];
+            for (int g = 0; g < fitting; ++g) {
+                row[g] += outside[g] - outside[g + lengths[g] + gap_steps_];
+            }
+            std::fill(row + std::max(0, fitting), row + positions, Impossible);
+            continue;
+        }
         for (int g = 0; g < fitting; ++g) {
             row[g] = outside[g] - outside[g + span];
         }
@@ -175,11 +240,9 @@ void BeaconSearch::score_symbols(const SearchRequest& request, int positions) {
         for (int m = 0; m < keying.mark_count; ++m) {
             const auto [from, to] = keying.marks[static_cast<std::size_t>(m)];
             const auto [before, after] = keying.margins[static_cast<std::size_t>(m)];
-            for (int g = 0; g < fitting; ++g) {
-                row[g] += llr[g + to - after] - llr[g + from + before] +
-                          (outside[g + from + before] - outside[g + from - before]) +
-                          (outside[g + to + after] - outside[g + to - after]);
-            }
+            add_mark(llr + from + before, llr + to - after, outside + from - before,
+                     outside + from + before, outside + to - after, outside + to + after, row,
+                     fitting);
         }
     }
 }
@@ -255,12 +318,19 @@ void BeaconSearch::forward(int starts) {
                 continue;
             }
             const int shift = advance(s);
+            const double* scores = &symbol_scores_[static_cast<std::size_t>(s) * grid];
+            if (chained_) {
+                // Each start carries on from where its own last mark ended.
+                to_lo = std::min(to_lo, lo + chain_.least(s) + gap_steps_);
+                to_hi = std::max(to_hi, std::min(grid_, hi + chain_.most(s) + gap_steps_));
+                scatter(s, lo, hi, from, to);
+                continue;
+            }
             to_lo = std::min(to_lo, lo + shift);
             to_hi = std::max(to_hi, std::min(grid_, hi + shift));
             const int last = std::min(hi, grid_ - shift);
             if (last > lo) {
-                relax(from.data() + lo, &symbol_scores_[static_cast<std::size_t>(s) * grid + lo],
-                      to.data() + lo + shift, last - lo);
+                relax(from.data() + lo, scores + lo, to.data() + lo + shift, last - lo);
             }
         }
         reach_[static_cast<std::size_t>(i + 1)] = {std::max(0, to_lo - tolerance_),
@@ -286,6 +356,32 @@ void BeaconSearch::forward(int starts) {
     }
 }
 
+void BeaconSearch::scatter(int symbol, int lo, int hi, const std::vector<double>& from,
+                           std::vector<double>& to) const {
+    const std::size_t row = static_cast<std::size_t>(symbol) * static_cast<std::size_t>(grid_);
+    const double* scores = &symbol_scores_[row];
+    const int* lengths = &lengths_[row];
+    // Below `last` every target lies within the grid.
+    const int last = std::min(hi, grid_ - chain_.longest() - gap_steps_);
+    const int advance = gap_steps_;
+    double* reached = to.data();
+    const double* best = from.data();
+    // Neighbouring starts mostly end at the same edge: taken in an order where they do not
+    // follow each other, no store waits for the one before.
+    for (int phase = 0; phase < ScatterStride; ++phase) {
+        for (int g = lo + phase; g < last; g += ScatterStride) {
+            double& into = reached[g + lengths[g] + advance];
+            into = std::max(into, best[g] + scores[g]);
+        }
+    }
+    for (int g = std::max(lo, last); g < hi; ++g) {
+        const int target = g + lengths[g] + advance;
+        if (target < grid_) {
+            reached[target] = std::max(reached[target], best[g] + scores[g]);
+        }
+    }
+}
+
 int BeaconSearch::shift_into(int level, int position) const {
     const std::vector<double>& next = start_[static_cast<std::size_t>(level)];
     const std::vector<double>& to = nominal_[static_cast<std::size_t>(level)];
@@ -300,22 +396,31 @@ int BeaconSearch::shift_into(int level, int position) const {
     return 0;
 }
 
-int BeaconSearch::symbol_into(int level, int position) const {
+std::pair<int, int> BeaconSearch::symbol_into(int level, int position) const {
     const std::vector<double>& from = start_[static_cast<std::size_t>(level - 1)];
     const double reached =
         nominal_[static_cast<std::size_t>(level)][static_cast<std::size_t>(position)];
     const auto [lo, hi] = reach_[static_cast<std::size_t>(level - 1)];
     for (int s = 0; s < SymbolCount; ++s) {
-        const int g = position - advance(s);
-        if (allowed(level - 1, s) && g >= lo && g < hi &&
-            from[static_cast<std::size_t>(g)] +
-                    symbol_scores_[static_cast<std::size_t>(s) * static_cast<std::size_t>(grid_) +
-                                   static_cast<std::size_t>(g)] ==
-                reached) {
-            return s;
+        if (!allowed(level - 1, s)) {
+            continue;
+        }
+        const int first =
+            position - gap_steps_ - (chained_ ? chain_.most(s) : advance(s) - gap_steps_);
+        const int last =
+            position - gap_steps_ - (chained_ ? chain_.least(s) : advance(s) - gap_steps_);
+        for (int g = std::max(lo, first); g < std::min(hi, last + 1); ++g) {
+            if (g + advance_at(s, g) == position &&
+                from[static_cast<std::size_t>(g)] +
+                        symbol_scores_[static_cast<std::size_t>(s) *
+                                           static_cast<std::size_t>(grid_) +
+                                       static_cast<std::size_t>(g)] ==
+                    reached) {
+                return {s, g};
+            }
         }
     }
-    return -1;
+    return {-1, 0};
 }
 
 bool BeaconSearch::trace_back(SearchOutcome& outcome) const {
@@ -331,12 +436,12 @@ bool BeaconSearch::trace_back(SearchOutcome& outcome) const {
         if (i < BeaconLength) {
             position -= shift_into(i, position);
         }
-        const int symbol = symbol_into(i, position);
+        const auto [symbol, start] = symbol_into(i, position);
         if (symbol < 0) {
             return false;
         }
         outcome.symbols[static_cast<std::size_t>(i - 1)] = symbol;
-        position -= advance(symbol);
+        position = start;
         outcome.char_starts[static_cast<std::size_t>(i - 1)] = position;
         if (i == BeaconLength) {
             last_start = position;
@@ -346,16 +451,17 @@ bool BeaconSearch::trace_back(SearchOutcome& outcome) const {
     outcome.gap_score += lead_in_[static_cast<std::size_t>(position)];
     // In grid steps here; run() turns them into frames.
     outcome.start_frame = position;
-    outcome.end_frame =
-        last_start + keying_[static_cast<std::size_t>(outcome.symbols.back())].steps;
+    outcome.end_frame = last_start + advance_at(outcome.symbols.back(), last_start) - gap_steps_;
     return true;
 }
 
 double BeaconSearch::no_fit_at(int i, const std::vector<double>& after) const {
     // The best continuation within reach of each start: a sliding maximum of `after` over
     // the lengths a character may have, then the best start.
-    const int shortest = keying_[static_cast<std::size_t>(symbol_index('E'))].steps + gap_steps_;
-    const int longest = longest_ + gap_steps_;
+    const int e = symbol_index('E');
+    const int shortest =
+        (chained_ ? chain_.least(e) : keying_[static_cast<std::size_t>(e)].steps) + gap_steps_;
+    const int longest = (chained_ ? chain_.longest() : longest_) + gap_steps_;
     const std::vector<double>& from = start_[static_cast<std::size_t>(i)];
     const auto [lo, hi] = reach_[static_cast<std::size_t>(i)];
     std::deque<int> window; // positions of `after`, their values falling
@@ -413,18 +519,32 @@ void BeaconSearch::fill_alternatives(SearchOutcome& outcome) {
             const int shift = advance(s);
             const double* scores = &symbol_scores_[static_cast<std::size_t>(s) * grid];
             if (allowed(i, s)) {
-                for (int g = 0; g + shift < grid_; ++g) {
-                    here[static_cast<std::size_t>(g)] =
-                        std::max(here[static_cast<std::size_t>(g)],
-                                 scores[g] + after[static_cast<std::size_t>(g + shift)]);
+                if (chained_) {
+                    for (int g = 0; g < grid_; ++g) {
+                        const int target = g + advance_at(s, g);
+                        if (target < grid_) {
+                            here[static_cast<std::size_t>(g)] =
+                                std::max(here[static_cast<std::size_t>(g)],
+                                         scores[g] + after[static_cast<std::size_t>(target)]);
+                        }
+                    }
+                } else {
+                    for (int g = 0; g + shift < grid_; ++g) {
+                        here[static_cast<std::size_t>(g)] =
+                            std::max(here[static_cast<std::size_t>(g)],
+                                     scores[g] + after[static_cast<std::size_t>(g + shift)]);
+                    }
                 }
             }
             const std::vector<double>& from = start_[static_cast<std::size_t>(i)];
             const auto [lo, hi] = reach_[static_cast<std::size_t>(i)];
             double best_any = Impossible;
-            for (int g = lo; g < hi && g + shift < grid_; ++g) {
-                best_any = std::max(best_any, from[static_cast<std::size_t>(g)] + scores[g] +
-                                                  after[static_cast<std::size_t>(g + shift)]);
+            for (int g = lo; g < hi; ++g) {
+                const int target = g + advance_at(s, g);
+                if (target < grid_) {
+                    best_any = std::max(best_any, from[static_cast<std::size_t>(g)] + scores[g] +
+                                                      after[static_cast<std::size_t>(target)]);
+                }
             }
             outcome.alternatives[static_cast<std::size_t>(i)][static_cast<std::size_t>(s)] =
                 best_any;

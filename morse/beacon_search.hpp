@@ -1,6 +1,7 @@
 #pragma once
 
 #include "morse/beacon_format.hpp"
+#include "morse/element_chain.hpp"
 #include "morse/keying_timing.hpp"
 
 #include <array>
@@ -69,15 +70,22 @@ private:
     void set_timing(const KeyingTiming& timing);
     /// Grid steps from the start of `symbol` to the nominal start of the next character.
     int advance(int symbol) const;
+    /// The same for `symbol` starting at `position`, from where its marks were placed.
+    int advance_at(int symbol, int position) const;
     void sample_grid(const SearchRequest& request, int positions);
     void score_symbols(const SearchRequest& request, int positions);
     void score_edges(int positions);
     void forward(int starts);
+    /// Carries the best scores `from` the starts [lo, hi) through `symbol` into `to`, each to
+    /// where that start's own marks ended.
+    void scatter(int symbol, int lo, int hi, const std::vector<double>& from,
+                 std::vector<double>& to) const;
     bool trace_back(SearchOutcome& outcome) const;
     /// Gap shift that gave the best start of character `level` at `position`.
     int shift_into(int level, int position) const;
-    /// Symbol of character `level - 1` that gave the best score at `position`, -1 for none.
-    int symbol_into(int level, int position) const;
+    /// Symbol of character `level - 1` that gave the best score at `position`, -1 for none,
+    /// and where it started.
+    std::pair<int, int> symbol_into(int level, int position) const;
     void fill_alternatives(SearchOutcome& outcome);
     /// SearchOutcome::no_fit of character `i`, given the best continuation `after` of a
     /// character gap ending at each position.
@@ -85,12 +93,13 @@ private:
     bool allowed(int position, int symbol) const;
 
     std::array<Keying, SymbolCount> keying_{};
-    std::array<int, BeaconLength> fixed_{};    ///< symbol at each prefix position, -1 for payload
-    std::vector<double> llr_grid_;             ///< prefix sums sampled on the grid, lead-in first
-    std::vector<double> outside_grid_;         ///< the same for the outside evidence
-    std::vector<double> symbol_scores_;        ///< SymbolCount rows of grid positions
-    std::vector<double> lead_in_;              ///< cost of the word gap before a start there
-    std::vector<double> lead_out_;             ///< cost of the word gap after a line ending there
+    std::array<int, BeaconLength> fixed_{}; ///< symbol at each prefix position, -1 for payload
+    std::vector<double> llr_grid_;          ///< prefix sums sampled on the grid, lead-in first
+    std::vector<double> outside_grid_;      ///< the same for the outside evidence
+    std::vector<double> symbol_scores_;     ///< SymbolCount rows of grid positions
+    std::vector<int> lengths_;     ///< same rows: steps to the last mark's end, when chained
+    std::vector<double> lead_in_;  ///< cost of the word gap before a start there
+    std::vector<double> lead_out_; ///< cost of the word gap after a line ending there
     std::vector<std::vector<double>> start_;   ///< best score up to a character starting there
     std::vector<std::vector<double>> nominal_; ///< same, before the gap tolerance is applied
     std::vector<double> ends_;                 ///< best score of a line ending there
@@ -102,6 +111,8 @@ private:
     int lead_steps_ = 0;  ///< key-up a line needs before its first mark
     int after_steps_ = 0; ///< key-up a line needs after its last character gap
     int tolerance_ = 1;   ///< steps each character gap may move
+    ElementChain chain_;  ///< marks placed one after another, for a sender with a spread
+    bool chained_ = false;
 };
 
 } // namespace orvane::morse

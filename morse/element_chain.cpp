@@ -1,0 +1,178 @@
+#include "morse/element_chain.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <string_view>
+
+namespace orvane::morse {
+
+namespace {
+
+/// Spreads of an element's length its departure may reach, and the most steps of it, which
+/// keeps the order of neighbouring edges.
+constexpr double RoomSpreads = 2.0;
+constexpr int MostRoom = 6;
+/// Packed scores: evidence in units of 1/Resolution nat above EndBits bits of steps to the
+/// last mark's end. The evidence of one window is bounded (see soft_envelope.cpp), so a
+/// character's stays far inside the range.
+constexpr double Resolution = 256.0;
+constexpr int EndBits = 9;
+constexpr std::int32_t EndSpan = 1 << EndBits;
+/// Below every packed score a placement can reach, and the sums of two stay in range.
+constexpr std::int32_t Unreachable = -(1 << 29);
+constexpr std::int32_t ReachableFloor = -(1 << 28);
+/// Elements per block of the inner loops: a fixed count the compiler turns into vector code.
+constexpr int Block = 8;
+
+std::int32_t packed(double nats, int steps) {
+    const double units = nats * Resolution;
+    return static_cast<std::int32_t>(units < 0.0 ? units - 0.5 : units + 0.5) * EndSpan + steps;
+}
+
+/// to[g] = max(to[g], from[g] + add[g]).
+void relax(const std::int32_t* __restrict from, const std::int32_t* __restrict add,
+           std::int32_t* __restrict to, int count) {
+    int g = 0;
+    for (; g + Block <= count; g += Block) {
+        for (int k = 0; k < Block; ++k) {
+            to[g + k] = std::max(to[g + k], from[g + k] + add[g + k]);
+        }
+    }
+    for (; g < count; ++g) {
+        to[g] = std::max(to[g], from[g] + add[g]);
+    }
+}
+
+/// to[g] = max(to[g], from[g] + add).
+void relax(const std::int32_t* __restrict from, std::int32_t add, std::int32_t* __restrict to,
+           int count) {
+    int g = 0;
+    for (; g + Block <= count; g += Block) {
+        for (int k = 0; k < Block; ++k) {
+            to[g + k] = std::max(to[g + k], from[g + k] + add);
+        }
+    }
+    for (; g < count; ++g) {
+        to[g] = std::max(to[g], from[g] + add);
+    }
+}
+
+} // namespace
+
+bool ElementChain::set_timing(const KeyingTiming& timing, int steps_per_unit) {
+    // The lengths an element may take, each with the log odds of its departure under a normal
+    // spread of the sender's.
+    const auto choices = [&](double dots) {
+        const int nominal = std::max(1, static_cast<int>(std::lround(dots * steps_per_unit)));
+        const double sigma = std::max(1e-6, timing.spread * dots * steps_per_unit);
+        const int room = std::min(MostRoom, static_cast<int>(std::lround(RoomSpreads * sigma)));
+        std::vector<Choice> lengths;
+        for (int d = -room; d <= room; ++d) {
+            if (nominal + d >= 1) {
+                const double z = d / sigma;
+                lengths.push_back({nominal + d, 0.5 * z * z});
+            }
+        }
+        return lengths;
+    };
+    marks_ = {choices(timing.dit), choices(timing.dah)};
+    gaps_ = choices(timing.element_gap);
+    if (marks_[1].size() < 2) {
+        return false;
+    }
+    tails_.clear();
+    std::map<std::string_view, int> known;
+    // Shorter tails first, so that each tail's continuation is scored before it.
+    const auto add = [&](std::string_view tail, auto& self) -> int {
+        if (tail.empty()) {
+            return -1;
+        }
+        if (const auto found = known.find(tail); found != known.end()) {
+            return found->second;
+        }
+        const int next = self(tail.substr(1), self);
+        tails_.push_back({tail.front() == '-', next});
+        known.emplace(tail, static_cast<int>(tails_.size()) - 1);
+        return static_cast<int>(tails_.size()) - 1;
+    };
+    longest_ = 0;
+    for (int s = 0; s < SymbolCount; ++s) {
+        const std::string_view pattern = Alphabet[static_cast<std::size_t>(s)].pattern;
+        whole_[static_cast<std::size_t>(s)] = add(pattern, add);
+        int least = -gaps_.front().steps;
+        int most = -gaps_.back().steps;
+        for (const char element : pattern) {
+            const std::vector<Choice>& mark = marks_[element == '-' ? 1 : 0];
+            least += mark.front().steps + gaps_.front().steps;
+            most += mark.back().steps + gaps_.back().steps;
+        }
+        least_[static_cast<std::size_t>(s)] = least;
+        most_[static_cast<std::size_t>(s)] = most;
+        longest_ = std::max(longest_, most);
+    }
+    // The steps to the last mark's end must fit their bits.
+    return longest_ < EndSpan;
+}
+
+void ElementChain::mark_scores(const double* llr, int count, double* rows, int* lengths,
+                               int stride) {
+    // Every tail is scored from each start up to the latest any character may need.
+    const int extent = count + longest_;
+    const auto size = static_cast<std::size_t>(extent);
+    for (std::size_t kind = 0; kind < marks_.size(); ++kind) {
+        mark_evidence_[kind].resize(marks_[kind].size());
+        for (std::size_t c = 0; c < marks_[kind].size(); ++c) {
+            const Choice& choice = marks_[kind][c];
+            std::vector<std::int32_t>& evidence = mark_evidence_[kind][c];
+            evidence.assign(size, Unreachable);
+            for (int p = 0; p + choice.steps < extent; ++p) {
+                evidence[static_cast<std::size_t>(p)] =
+                    packed(llr[p + choice.steps] - llr[p] - choice.cost, choice.steps);
+            }
+        }
+    }
+    best_.resize(tails_.size());
+    ahead_.resize(size);
+    for (std::size_t t = 0; t < tails_.size(); ++t) {
+        const Tail& tail = tails_[t];
+        // Best continuation from a mark ending at q: the rest of the tail after its gap.
+        if (tail.next < 0) {
+            std::fill(ahead_.begin(), ahead_.end(), 0);
+        } else {
+            std::fill(ahead_.begin(), ahead_.end(), Unreachable);
+            const std::vector<std::int32_t>& next = best_[static_cast<std::size_t>(tail.next)];
+            for (const Choice& gap : gaps_) {
+                if (gap.steps < extent) {
+                    relax(next.data() + gap.steps, packed(-gap.cost, gap.steps), ahead_.data(),
+                          extent - gap.steps);
+                }
+            }
+        }
+        std::vector<std::int32_t>& best = best_[t];
+        best.assign(size, Unreachable);
+        const std::size_t kind = tail.dah ? 1 : 0;
+        for (std::size_t c = 0; c < marks_[kind].size(); ++c) {
+            const int shift = marks_[kind][c].steps;
+            if (shift < extent) {
+                relax(ahead_.data() + shift, mark_evidence_[kind][c].data(), best.data(),
+                      extent - shift);
+            }
+        }
+    }
+    for (int s = 0; s < SymbolCount; ++s) {
+        const std::vector<std::int32_t>& best =
+            best_[static_cast<std::size_t>(whole_[static_cast<std::size_t>(s)])];
+        const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(s) * stride;
+        for (int g = 0; g < count; ++g) {
+            const std::int32_t value = best[static_cast<std::size_t>(g)];
+            const bool reachable = value > ReachableFloor;
+            rows[row + g] = reachable ? static_cast<double>(value >> EndBits) / Resolution
+                                      : -std::numeric_limits<double>::infinity();
+            lengths[row + g] = reachable ? std::max(1, value & (EndSpan - 1)) : 1;
+        }
+    }
+}
+
+} // namespace orvane::morse

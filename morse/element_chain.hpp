@@ -1,0 +1,65 @@
+#pragma once
+
+#include "morse/keying_timing.hpp"
+#include "morse/morse_alphabet.hpp"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace orvane::morse {
+
+/// Key-down evidence of every character at every start on a grid, with each mark and element
+/// gap free to stray from its length within the sender's spread. A fist whose errors add up
+/// over a long character puts its last marks where fixed offsets from the start miss them;
+/// each element here is placed from the one before it instead.
+///
+/// Characters that end alike share the evidence of their common tail, so the work grows with
+/// the distinct tails of the alphabet rather than with its characters.
+class ElementChain {
+public:
+    /// Lays out the elements for `timing` on a grid of `steps_per_unit` steps a dot; false when
+    /// the spread lets no element move a step, so that fixed offsets serve as well.
+    bool set_timing(const KeyingTiming& timing, int steps_per_unit);
+
+    /// The fewest and the most steps from the start of `symbol` to its last mark's end.
+    int least(int symbol) const { return least_[static_cast<std::size_t>(symbol)]; }
+    int most(int symbol) const { return most_[static_cast<std::size_t>(symbol)]; }
+    /// The most steps from any character's start to its last mark's end.
+    int longest() const { return longest_; }
+
+    /// For each symbol s and start g in [0, count): the best over the elements' places of the
+    /// summed key-down evidence llr[end] - llr[start] of its marks, less the cost of each
+    /// departure, into rows[s * stride + g], and the steps from g to its last mark's end in that
+    /// best placement into lengths[s * stride + g]. `llr` holds prefix sums on the grid and must
+    /// be readable on [0, count + longest()).
+    void mark_scores(const double* llr, int count, double* rows, int* lengths, int stride);
+
+private:
+    /// One length an element may take and the cost of departing to it.
+    struct Choice {
+        int steps = 0;
+        double cost = 0.0;
+    };
+    /// One tail of a pattern: its first mark, the element gap after it and the tail after that.
+    struct Tail {
+        bool dah = false;
+        int next = -1; ///< the tail after the gap, -1 after the last mark
+    };
+
+    std::vector<Tail> tails_;                  ///< each after the tail it continues with
+    std::array<int, SymbolCount> whole_{};     ///< the tail that is the whole pattern of a symbol
+    std::array<std::vector<Choice>, 2> marks_; ///< lengths of a dit and of a dah
+    std::vector<Choice> gaps_;                 ///< lengths of an element gap
+    /// Scores carry the steps to the last mark's end in their lowest bits, so that one integer
+    /// maximum finds both; per tail, the best from a start at each position.
+    std::vector<std::vector<std::int32_t>> best_;
+    std::vector<std::int32_t> ahead_; ///< scratch: best continuation after a mark's end
+    /// Packed evidence of a mark of each length choice starting at each position.
+    std::array<std::vector<std::vector<std::int32_t>>, 2> mark_evidence_;
+    std::array<int, SymbolCount> least_{};
+    std::array<int, SymbolCount> most_{};
+    int longest_ = 0;
+};
+
+} // namespace orvane::morse
