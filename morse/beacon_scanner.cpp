@@ -32,6 +32,10 @@ constexpr std::array<double, 1> LockedSteps{0.004};
 /// Relative spread of element lengths above which a sender's timing gets a search of its own
 /// even where its mean lengths are textbook: the search then widens its gap tolerance.
 constexpr double SpreadWorthASearch = 0.06;
+/// Relative spread beyond which the runs are not one sender's timing (two stations of a QSO at
+/// different speeds, keying torn up by noise): a fist twice as uneven as +-20 % jitter still
+/// stays well below it.
+constexpr double MostSenderSpread = 0.2;
 /// Mark SNR of a window below which noise splits and merges runs so often that the lengths
 /// they show say more about the noise than about the sender (about -4 dB in 2500 Hz at 20 WPM).
 constexpr double LeastTimingSnr = 15.0;
@@ -244,7 +248,7 @@ std::optional<SenderTiming> BeaconScanner::sender_timing(double guess,
         }
         unit = sender->unit_frames;
     }
-    if (!sender ||
+    if (!sender || sender->timing.spread > MostSenderSpread ||
         (!differs_from_textbook(sender->timing) && sender->timing.spread < SpreadWorthASearch)) {
         return std::nullopt;
     }

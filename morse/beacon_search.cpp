@@ -213,7 +213,8 @@ void BeaconSearch::score_symbols(const SearchRequest& request, int positions) {
     const double* outside = outside_grid_.data() + lead_steps_;
     if (chained_) {
         lengths_.resize(symbol_scores_.size());
-        chain_.mark_scores(llr, positions, symbol_scores_.data(), lengths_.data(), positions);
+        chain_.mark_scores(llr, outside, gap_steps_, positions, symbol_scores_.data(),
+                           lengths_.data(), positions);
     }
     for (int s = 0; s < SymbolCount; ++s) {
         const Keying& keying = keying_[static_cast<std::size_t>(s)];
@@ -225,11 +226,6 @@ void BeaconSearch::score_symbols(const SearchRequest& request, int positions) {
         // key-down as it says or key-up, and whatever evidence disagrees is lost.
         const int span = advance(s);
         if (chained_) {
-            // The span runs to where this placement puts the next character.
-            const int* lengths = &lengths_[static_cast<std::size_t>(s) * positions];
-            for (int g = 0; g < fitting; ++g) {
-                row[g] += outside[g] - outside[g + lengths[g] + gap_steps_];
-            }
             std::fill(row + std::max(0, fitting), row + positions, Impossible);
             continue;
         }
@@ -284,6 +280,14 @@ SearchOutcome BeaconSearch::run(const SearchRequest& request, bool with_alternat
         outcome.end_frame = request.start_first + outcome.end_frame * step;
         for (double& start : outcome.char_starts) {
             start = request.start_first + start * step;
+        }
+        for (std::size_t i = 0; i < BeaconLength; ++i) {
+            const auto& pattern = Alphabet[static_cast<std::size_t>(outcome.symbols[i])].pattern;
+            for (std::size_t m = 0; m < pattern.size(); ++m) {
+                for (double& edge : outcome.marks[i][m]) {
+                    edge = request.start_first + edge * step;
+                }
+            }
         }
         if (with_alternatives) {
             fill_alternatives(outcome);
@@ -442,6 +446,7 @@ bool BeaconSearch::trace_back(SearchOutcome& outcome) const {
         }
         outcome.symbols[static_cast<std::size_t>(i - 1)] = symbol;
         position = start;
+        place_marks(symbol, position, outcome.marks[static_cast<std::size_t>(i - 1)]);
         outcome.char_starts[static_cast<std::size_t>(i - 1)] = position;
         if (i == BeaconLength) {
             last_start = position;
@@ -455,13 +460,28 @@ bool BeaconSearch::trace_back(SearchOutcome& outcome) const {
     return true;
 }
 
+void BeaconSearch::place_marks(int symbol, int position,
+                               std::array<std::array<double, 2>, MostMarks>& marks) const {
+    const Keying& keying = keying_[static_cast<std::size_t>(symbol)];
+    std::array<std::array<int, 2>, MostMarks> placed = keying.marks;
+    if (chained_) {
+        placed = chain_.place(symbol, advance_at(symbol, position) - gap_steps_,
+                              llr_grid_.data() + lead_steps_ + position,
+                              outside_grid_.data() + lead_steps_ + position);
+    }
+    for (int m = 0; m < keying.mark_count; ++m) {
+        for (std::size_t edge = 0; edge < 2; ++edge) {
+            marks[static_cast<std::size_t>(m)][edge] =
+                position + placed[static_cast<std::size_t>(m)][edge];
+        }
+    }
+}
+
 double BeaconSearch::no_fit_at(int i, const std::vector<double>& after) const {
     // The best continuation within reach of each start: a sliding maximum of `after` over
     // the lengths a character may have, then the best start.
-    const int e = symbol_index('E');
-    const int shortest =
-        (chained_ ? chain_.least(e) : keying_[static_cast<std::size_t>(e)].steps) + gap_steps_;
-    const int longest = (chained_ ? chain_.longest() : longest_) + gap_steps_;
+    const int shortest = keying_[static_cast<std::size_t>(symbol_index('E'))].steps + gap_steps_;
+    const int longest = longest_ + gap_steps_;
     const std::vector<double>& from = start_[static_cast<std::size_t>(i)];
     const auto [lo, hi] = reach_[static_cast<std::size_t>(i)];
     std::deque<int> window; // positions of `after`, their values falling

@@ -35,6 +35,9 @@ struct SearchOutcome {
     std::array<int, BeaconLength> symbols{};
     KeyingTiming timing;                            ///< the lengths the line was read with
     std::array<double, BeaconLength> char_starts{}; ///< first key-down of each character
+    /// First key-down and first key-up after each mark of each character, as the line was
+    /// read; marks past a character's pattern are left at zero.
+    std::array<std::array<std::array<double, 2>, MostMarks>, BeaconLength> marks{};
     /// Best score of any line that has symbol s at position i, with the other positions free
     /// except the fixed prefix; filled when asked for.
     std::array<std::array<double, SymbolCount>, BeaconLength> alternatives{};
@@ -59,9 +62,10 @@ public:
 
 private:
     struct Keying {
-        std::array<std::array<int, 2>, 5> marks{}; ///< start and end of each key-down, in steps
+        std::array<std::array<int, 2>, MostMarks>
+            marks{}; ///< start and end of each key-down, in steps
         /// Steps either side of each start and end that the sender's spread leaves uncertain.
-        std::array<std::array<int, 2>, 5> margins{};
+        std::array<std::array<int, 2>, MostMarks> margins{};
         int mark_count = 0;
         int steps = 0; ///< first key-down to last key-up
     };
@@ -81,6 +85,9 @@ private:
     void scatter(int symbol, int lo, int hi, const std::vector<double>& from,
                  std::vector<double>& to) const;
     bool trace_back(SearchOutcome& outcome) const;
+    /// The marks of `symbol` starting at `position` as the search placed them, in grid steps.
+    void place_marks(int symbol, int position,
+                     std::array<std::array<double, 2>, MostMarks>& marks) const;
     /// Gap shift that gave the best start of character `level` at `position`.
     int shift_into(int level, int position) const;
     /// Symbol of character `level - 1` that gave the best score at `position`, -1 for none,

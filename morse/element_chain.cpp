@@ -14,6 +14,10 @@ namespace {
 /// keeps the order of neighbouring edges.
 constexpr double RoomSpreads = 2.0;
 constexpr int MostRoom = 6;
+/// Steps either side of each edge that count for neither key state: the evidence windows blur
+/// every edge, and a sender's spread more, as the fixed offsets give the later edges of a
+/// character.
+constexpr int EdgeMargin = 1;
 /// Packed scores: evidence in units of 1/Resolution nat above EndBits bits of steps to the
 /// last mark's end. The evidence of one window is bounded (see soft_envelope.cpp), so a
 /// character's stays far inside the range.
@@ -45,18 +49,12 @@ void relax(const std::int32_t* __restrict from, const std::int32_t* __restrict a
     }
 }
 
-/// to[g] = max(to[g], from[g] + add).
-void relax(const std::int32_t* __restrict from, std::int32_t add, std::int32_t* __restrict to,
-           int count) {
-    int g = 0;
-    for (; g + Block <= count; g += Block) {
-        for (int k = 0; k < Block; ++k) {
-            to[g + k] = std::max(to[g + k], from[g + k] + add);
-        }
-    }
-    for (; g < count; ++g) {
-        to[g] = std::max(to[g], from[g] + add);
-    }
+/// Evidence of the grid steps [from, to) held key-down or key-up, against keying of unknown
+/// text, from the prefix sums of SearchRequest; the steps next to each edge count for neither.
+double held(const double* llr, const double* outside, int from, int to, bool key_down) {
+    from += EdgeMargin;
+    to = std::max(from, to - EdgeMargin);
+    return (key_down ? llr[to] - llr[from] : 0.0) - (outside[to] - outside[from]);
 }
 
 } // namespace
@@ -116,11 +114,13 @@ bool ElementChain::set_timing(const KeyingTiming& timing, int steps_per_unit) {
     return longest_ < EndSpan;
 }
 
-void ElementChain::mark_scores(const double* llr, int count, double* rows, int* lengths,
-                               int stride) {
+void ElementChain::mark_scores(const double* llr, const double* outside, int tail_steps, int count,
+                               double* rows, int* lengths, int stride) {
     // Every tail is scored from each start up to the latest any character may need.
     const int extent = count + longest_;
     const auto size = static_cast<std::size_t>(extent);
+    const auto down = [&](int from, int to) { return held(llr, outside, from, to, true); };
+    const auto up = [&](int from, int to) { return held(llr, outside, from, to, false); };
     for (std::size_t kind = 0; kind < marks_.size(); ++kind) {
         mark_evidence_[kind].resize(marks_[kind].size());
         for (std::size_t c = 0; c < marks_[kind].size(); ++c) {
@@ -129,24 +129,38 @@ void ElementChain::mark_scores(const double* llr, int count, double* rows, int* 
             evidence.assign(size, Unreachable);
             for (int p = 0; p + choice.steps < extent; ++p) {
                 evidence[static_cast<std::size_t>(p)] =
-                    packed(llr[p + choice.steps] - llr[p] - choice.cost, choice.steps);
+                    packed(down(p, p + choice.steps) - choice.cost, choice.steps);
             }
+        }
+    }
+    gap_evidence_.resize(gaps_.size());
+    for (std::size_t c = 0; c < gaps_.size(); ++c) {
+        const Choice& choice = gaps_[c];
+        std::vector<std::int32_t>& evidence = gap_evidence_[c];
+        evidence.assign(size, Unreachable);
+        for (int p = 0; p + choice.steps < extent; ++p) {
+            evidence[static_cast<std::size_t>(p)] =
+                packed(up(p, p + choice.steps) - choice.cost, choice.steps);
         }
     }
     best_.resize(tails_.size());
     ahead_.resize(size);
     for (std::size_t t = 0; t < tails_.size(); ++t) {
         const Tail& tail = tails_[t];
-        // Best continuation from a mark ending at q: the rest of the tail after its gap.
+        // Best continuation from a mark ending at q: the rest of the tail after its gap, or
+        // after the last mark the character gap up to the next character.
         if (tail.next < 0) {
-            std::fill(ahead_.begin(), ahead_.end(), 0);
+            for (int q = 0; q < extent; ++q) {
+                ahead_[static_cast<std::size_t>(q)] = packed(up(q, q + tail_steps), 0);
+            }
         } else {
             std::fill(ahead_.begin(), ahead_.end(), Unreachable);
             const std::vector<std::int32_t>& next = best_[static_cast<std::size_t>(tail.next)];
-            for (const Choice& gap : gaps_) {
-                if (gap.steps < extent) {
-                    relax(next.data() + gap.steps, packed(-gap.cost, gap.steps), ahead_.data(),
-                          extent - gap.steps);
+            for (std::size_t c = 0; c < gaps_.size(); ++c) {
+                const int shift = gaps_[c].steps;
+                if (shift < extent) {
+                    relax(next.data() + shift, gap_evidence_[c].data(), ahead_.data(),
+                          extent - shift);
                 }
             }
         }
@@ -173,6 +187,51 @@ void ElementChain::mark_scores(const double* llr, int count, double* rows, int* 
             lengths[row + g] = reachable ? std::max(1, value & (EndSpan - 1)) : 1;
         }
     }
+}
+
+std::array<std::array<int, 2>, MostMarks>
+ElementChain::place(int symbol, int length, const double* llr, const double* outside) const {
+    // The same choices as mark_scores() for one start, kept with the choice that led to each
+    // edge so that the placement can be read back.
+    const std::string_view pattern = Alphabet[static_cast<std::size_t>(symbol)].pattern;
+    const auto positions = static_cast<std::size_t>(length + 1);
+    const double impossible = -std::numeric_limits<double>::infinity();
+    // Edge k: the end of element k; even elements are marks, odd ones gaps.
+    const std::size_t edges = 2 * pattern.size() - 1;
+    std::vector<std::vector<double>> best(edges, std::vector<double>(positions, impossible));
+    std::vector<std::vector<int>> came(edges, std::vector<int>(positions, 0));
+    for (std::size_t k = 0; k < edges; ++k) {
+        const bool mark = k % 2 == 0;
+        const std::vector<Choice>& lengths = mark ? marks_[pattern[k / 2] == '-' ? 1 : 0] : gaps_;
+        for (std::size_t p = 0; p < positions; ++p) {
+            for (const Choice& choice : lengths) {
+                const auto from = static_cast<std::ptrdiff_t>(p) - choice.steps;
+                const double before = k == 0      ? (from == 0 ? 0.0 : impossible)
+                                      : from >= 0 ? best[k - 1][static_cast<std::size_t>(from)]
+                                                  : impossible;
+                if (before == impossible) {
+                    continue;
+                }
+                const double evidence =
+                    held(llr, outside, static_cast<int>(from), static_cast<int>(p), mark);
+                const double offered = before + evidence - choice.cost;
+                if (offered > best[k][p]) {
+                    best[k][p] = offered;
+                    came[k][p] = choice.steps;
+                }
+            }
+        }
+    }
+    std::array<std::array<int, 2>, MostMarks> placed{};
+    int at = length;
+    for (std::size_t k = edges; k-- > 0;) {
+        const int from = at - came[k][static_cast<std::size_t>(at)];
+        if (k % 2 == 0) {
+            placed[k / 2] = {from, at};
+        }
+        at = from;
+    }
+    return placed;
 }
 
 } // namespace orvane::morse

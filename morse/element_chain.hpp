@@ -9,6 +9,9 @@
 
 namespace orvane::morse {
 
+/// Marks of the longest character of the beacon alphabet.
+inline constexpr int MostMarks = 5;
+
 /// Key-down evidence of every character at every start on a grid, with each mark and element
 /// gap free to stray from its length within the sender's spread. A fist whose errors add up
 /// over a long character puts its last marks where fixed offsets from the start miss them;
@@ -29,11 +32,20 @@ public:
     int longest() const { return longest_; }
 
     /// For each symbol s and start g in [0, count): the best over the elements' places of the
-    /// summed key-down evidence llr[end] - llr[start] of its marks, less the cost of each
-    /// departure, into rows[s * stride + g], and the steps from g to its last mark's end in that
-    /// best placement into lengths[s * stride + g]. `llr` holds prefix sums on the grid and must
-    /// be readable on [0, count + longest()).
-    void mark_scores(const double* llr, int count, double* rows, int* lengths, int stride);
+    /// evidence of its marks held key-down and its gaps key-up (the character gap of
+    /// `tail_steps` after its last mark too) against keying of unknown text, less the cost of
+    /// each departure, into rows[s * stride + g], and the steps from g to its last mark's end
+    /// in that best placement into lengths[s * stride + g]. `llr` and `outside` hold the
+    /// prefix sums of SearchRequest on the grid, readable on [0, count + longest() +
+    /// tail_steps].
+    void mark_scores(const double* llr, const double* outside, int tail_steps, int count,
+                     double* rows, int* lengths, int stride);
+
+    /// Start and end, in steps from the character's start, of each mark of `symbol` in the best
+    /// placement whose last mark ends `length` steps after the start; `llr` as for
+    /// mark_scores(), from the character's start, readable on [0, length].
+    std::array<std::array<int, 2>, MostMarks> place(int symbol, int length, const double* llr,
+                                                    const double* outside) const;
 
 private:
     /// One length an element may take and the cost of departing to it.
@@ -57,6 +69,7 @@ private:
     std::vector<std::int32_t> ahead_; ///< scratch: best continuation after a mark's end
     /// Packed evidence of a mark of each length choice starting at each position.
     std::array<std::vector<std::vector<std::int32_t>>, 2> mark_evidence_;
+    std::vector<std::vector<std::int32_t>> gap_evidence_; ///< the same for element gaps
     std::array<int, SymbolCount> least_{};
     std::array<int, SymbolCount> most_{};
     int longest_ = 0;

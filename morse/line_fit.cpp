@@ -46,11 +46,11 @@ LineFit line_fit(const Evidence& evidence, const SearchOutcome& outcome, double 
         Sum spaces;
         double weakest = std::numeric_limits<double>::infinity();
         double weakest_frames = 0.0;
-        double t = outcome.char_starts[i];
         for (std::size_t e = 0; e < pattern.size(); ++e) {
-            const double length = (pattern[e] == '-' ? timing.dah : timing.dit) * unit;
+            // Where the search placed the mark, which a jittery sender's may be off its offset.
+            const auto [from, to] = outcome.marks[i][e];
             Sum mark;
-            add_core(evidence, t + edge, t + length - edge, mark);
+            add_core(evidence, from + edge, to - edge, mark);
             if (mark.frames > 0.0 && mark.excess / mark.frames < weakest) {
                 weakest = mark.excess / mark.frames;
                 weakest_frames = mark.frames;
@@ -58,12 +58,10 @@ LineFit line_fit(const Evidence& evidence, const SearchOutcome& outcome, double 
             marks.excess += mark.excess;
             marks.level += mark.level;
             marks.frames += mark.frames;
-            t += length;
-            const double gap = e + 1 < pattern.size()     ? timing.element_gap * unit
-                               : i + 1 < fit.chars.size() ? outcome.char_starts[i + 1] - t
-                                                          : timing.character_gap * unit;
-            add_core(evidence, t + edge, t + gap - edge, spaces);
-            t += gap;
+            const double next = e + 1 < pattern.size()     ? outcome.marks[i][e + 1][0]
+                                : i + 1 < fit.chars.size() ? outcome.marks[i + 1][0][0]
+                                                           : to + timing.character_gap * unit;
+            add_core(evidence, to + edge, next - edge, spaces);
         }
         CharFit& c = fit.chars[i];
         const double width = std::max(1, evidence.width);

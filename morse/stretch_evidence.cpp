@@ -61,17 +61,15 @@ void follow_level(Evidence& evidence, const SearchOutcome& outcome, double unit)
     std::vector<double> marked(n, 0.0);
     for (std::size_t i = 0; i < outcome.symbols.size(); ++i) {
         const auto& pattern = Alphabet[static_cast<std::size_t>(outcome.symbols[i])].pattern;
-        double t = outcome.char_starts[i];
-        for (const char element : pattern) {
-            const double length = (element == '-' ? outcome.timing.dah : outcome.timing.dit) * unit;
-            const auto from = static_cast<std::size_t>(std::clamp(t + 0.25 * unit, 0.0, double(n)));
-            const auto to =
-                static_cast<std::size_t>(std::clamp(t + length - 0.25 * unit, 0.0, double(n)));
+        for (std::size_t e = 0; e < pattern.size(); ++e) {
+            const auto [down, up] = outcome.marks[i][e];
+            const auto from =
+                static_cast<std::size_t>(std::clamp(down + 0.25 * unit, 0.0, double(n)));
+            const auto to = static_cast<std::size_t>(std::clamp(up - 0.25 * unit, 0.0, double(n)));
             for (std::size_t k = from; k < to; ++k) {
                 excess[k] = evidence.energy[k] - 1.0;
                 marked[k] = 1.0;
             }
-            t += length + outcome.timing.element_gap * unit;
         }
     }
     for (std::size_t k = 0; k < n; ++k) {
