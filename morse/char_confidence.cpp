@@ -12,7 +12,7 @@ namespace {
 /// the level it assumed there) and of the inverse root of the line's window SNR; fitted to
 /// the payload characters of the benchmark's field variants, 9 to -9 dB, by their log-loss.
 constexpr double SteadyLogTemperature = 0.0;
-constexpr double FadeWeight = 1.5;
+constexpr double FadeWeight = 2.0;
 constexpr double NoiseWeight = 0.4;
 /// A mark with less than this share of the line's level, by more than MissingMarkSpreads of
 /// its noise, is missing: a null deeper than the level model follows, or silence (a word gap)

@@ -10,9 +10,8 @@ namespace orvane::morse {
 
 /// Confidence below which a character is flagged for a second look, and that every character
 /// of a line needs for the line to be trusted as copied. Over the benchmark's field table
-/// (keying, fading, a second signal, 9 to -12 dB) one line in about 3,300 beacons printed at it
-/// was wrong; at 0.9 two were, and base 20 WPM at -6 dB printed 88% of its lines against 62%
-/// here and 25% at 0.98, where none was wrong.
+/// (keying, fading, a second signal, 9 to -12 dB, 3,300 beacons) no line printed at it was
+/// wrong; at 0.93 and at 0.9 one was, with fading, where a variant may print none wrong in 64.
 inline constexpr double UncertainBelow = 0.95;
 
 /// Whether every character of `beacon` has at least `min_confidence`.

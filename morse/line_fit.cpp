@@ -13,9 +13,10 @@ namespace {
 
 /// Share of a dot left out at each end of a mark or gap, where the evidence windows still
 /// see the other key state, and the further share per unit of the sender's relative spread,
-/// where its edges may lie.
+/// where its edges may lie; a mark keeps at least the middle MarkCoreShare of its length.
 constexpr double EdgeShare = 0.25;
 constexpr double EdgePerSpread = 3.0;
+constexpr double MarkCoreShare = 0.4;
 
 struct Sum {
     double excess = 0.0;
@@ -50,7 +51,8 @@ LineFit line_fit(const Evidence& evidence, const SearchOutcome& outcome, double 
             // Where the search placed the mark, which a jittery sender's may be off its offset.
             const auto [from, to] = outcome.marks[i][e];
             Sum mark;
-            add_core(evidence, from + edge, to - edge, mark);
+            const double mark_edge = std::min(edge, 0.5 * (1.0 - MarkCoreShare) * (to - from));
+            add_core(evidence, from + mark_edge, to - mark_edge, mark);
             if (mark.frames > 0.0 && mark.excess / mark.frames < weakest) {
                 weakest = mark.excess / mark.frames;
                 weakest_frames = mark.frames;

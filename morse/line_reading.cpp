@@ -21,6 +21,39 @@ constexpr double NoFitGate = 0.5;
 constexpr double SpaceShare = 0.05;
 constexpr double SpaceSpreads = 4.0;
 
+/// A mark with less than this share of its neighbours' level, by more than as many noise
+/// spreads, is silence: a line of other keying read across a word gap. A spin null that leaves
+/// the beacon readable takes a mark no lower than a tenth of the level.
+constexpr double SilentMarkShare = 0.05;
+constexpr double SilentMarkSpreads = 3.0;
+/// Share of the line's level the characters either side of a silent mark keep when the silence
+/// is a word gap inside keying; a null lowers them too.
+constexpr double SharpEdgeShare = 0.7;
+
+/// The level of the characters either side of character `i`, at most the line's: a slow fade
+/// lowers them with it, while silence inside a line of other keying leaves them whole.
+double neighbour_level(const LineFit& fit, std::size_t i) {
+    double level = 0.0;
+    if (i > 0) {
+        level = std::max(level, fit.chars[i - 1].marks);
+    }
+    if (i + 1 < fit.chars.size()) {
+        level = std::max(level, fit.chars[i + 1].marks);
+    }
+    return std::min(level, fit.level);
+}
+
+bool silent_mark(const LineFit& fit) {
+    for (std::size_t i = 0; i < fit.chars.size(); ++i) {
+        const double around = neighbour_level(fit, i);
+        if (around >= SharpEdgeShare * fit.level &&
+            mark_missing(fit.chars[i], around, SilentMarkShare, SilentMarkSpreads)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool keyed_in_gaps(const LineFit& fit) {
     return std::any_of(fit.chars.begin(), fit.chars.end(), [&](const CharFit& c) {
         return c.spaces > SpaceShare * fit.level &&
@@ -81,7 +114,7 @@ std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base,
         unfit += guess.no_fit > NoFitGate ? 1 : 0;
     }
     if (!prefix_heard || payload < PayloadConfidence || !stands_alone || unfit > 0 ||
-        keyed_in_gaps(fit)) {
+        keyed_in_gaps(fit) || silent_mark(fit)) {
         return std::nullopt;
     }
     return reading;
