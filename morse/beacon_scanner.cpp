@@ -30,8 +30,8 @@ constexpr std::array<double, 1> MeasuredFactors{1.0};
 /// Once a beacon has been read the speed is known; it is only followed as it drifts.
 constexpr std::array<double, 1> LockedSteps{0.004};
 /// Relative spread of element lengths above which a sender's timing gets a search of its own
-/// even where its mean lengths are textbook: the search then widens its gap tolerance.
-constexpr double SpreadWorthASearch = 0.06;
+/// even where its mean lengths are textbook: the search then places each element within it.
+constexpr double SpreadWorthASearch = 0.04;
 /// Relative spread beyond which the runs are not one sender's timing (two stations of a QSO at
 /// different speeds, keying torn up by noise): a fist twice as uneven as +-20 % jitter still
 /// stays well below it.

@@ -66,6 +66,19 @@ double median(std::vector<double> values) {
     return *middle;
 }
 
+/// Mean of the middle half of `values`: as robust as the median to a stray run, and finer than
+/// whole frames, which the median of runs of whole frames is not.
+double middle_mean(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t from = values.size() / 4;
+    const std::size_t to = values.size() - values.size() / 4;
+    double sum = 0.0;
+    for (std::size_t i = from; i < to; ++i) {
+        sum += values[i];
+    }
+    return sum / static_cast<double>(to - from);
+}
+
 } // namespace
 
 double KeyingTiming::pattern_length(std::string_view pattern) const {
@@ -158,10 +171,10 @@ std::optional<SenderTiming> estimate_sender_timing(std::span<const KeyRun> runs)
             element_gaps.size() < MinimumPerLength || character_gaps.size() < MinimumPerLength) {
             return std::nullopt;
         }
-        dit = median(dits);
-        dah = median(dahs);
-        element_gap = median(element_gaps);
-        character_gap = median(character_gaps);
+        dit = middle_mean(dits);
+        dah = middle_mean(dahs);
+        element_gap = middle_mean(element_gaps);
+        character_gap = middle_mean(character_gaps);
         const double unit_now = 0.5 * (dit + element_gap);
         // Without word gaps in the stretch, one in proportion to the character gap.
         word_gap = word_gaps.empty() ? std::max(WordGapUnits * unit_now,

@@ -2,6 +2,7 @@
 #include "morse/keying_timing.hpp"
 #include "tests/morse/support/cw_generator.hpp"
 #include "tests/morse/support/recording_listener.hpp"
+#include "tests/morse/support/sound_file_reader.hpp"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -12,6 +13,10 @@ namespace {
 struct FistCase {
     const char* name;
     orvane::cwgen::Keying keying;
+    double wpm = 20.0;
+    double snr_db = 6.0;
+    /// How far the speed read may be off: a +-20 % fist's lines stray further between them.
+    double speed_share = 0.03;
 };
 
 orvane::cwgen::Keying fist(double dah, double weighting, double word_gap, double jitter) {
@@ -20,6 +25,14 @@ orvane::cwgen::Keying fist(double dah, double weighting, double word_gap, double
     keying.weighting = weighting;
     keying.word_gap_units = word_gap;
     keying.jitter = jitter;
+    return keying;
+}
+
+/// A badly set keyer: every mark stretched, every key-up shrunk.
+orvane::cwgen::Keying stretched_marks(double marks, double spaces) {
+    orvane::cwgen::Keying keying;
+    keying.mark_scale = marks;
+    keying.space_scale = spaces;
     return keying;
 }
 
@@ -35,32 +48,66 @@ orvane::cwgen::Keying farnsworth() {
 class SendersOwnTiming : public testing::TestWithParam<FistCase> {};
 
 // A real keyer is rarely textbook: every line must still be read, at the sender's true speed.
+// Weighting trades key-up for key-down and keeps the speed; stretched marks with shrunk key-ups
+// key a dot and its key-up in less time, which is a faster speed.
 TEST_P(SendersOwnTiming, DecodesEveryLineAtTheTrueSpeed) {
     orvane::cwgen::Recipe recipe;
-    recipe.snr_db = 6.0;
+    recipe.snr_db = GetParam().snr_db;
     recipe.keying = GetParam().keying;
+    recipe.wpm = GetParam().wpm;
     recipe.seed = 23;
     const std::vector<std::string> sent = orvane::cwgen::random_lines(4, 31);
+    const double true_wpm =
+        recipe.wpm * 2.0 / (recipe.keying.mark_scale + recipe.keying.space_scale);
 
     const std::vector<orvane::morse::HeardBeacon> heard =
         orvane::cwgen::listen(orvane::cwgen::render(sent, recipe));
 
     ASSERT_EQ(orvane::cwgen::lines_of(heard), sent);
     for (const orvane::morse::HeardBeacon& beacon : heard) {
-        EXPECT_NEAR(beacon.wpm, recipe.wpm, 0.05 * recipe.wpm) << beacon.line;
+        EXPECT_NEAR(beacon.wpm, true_wpm, GetParam().speed_share * true_wpm) << beacon.line;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fists, SendersOwnTiming,
-                         testing::Values(FistCase{"LightDah2_5", fist(2.5, 50, 7, 0)},
-                                         FistCase{"HeavyDah4_0", fist(4.0, 50, 7, 0)},
-                                         FistCase{"Weighting30", fist(3.0, 30, 7, 0)},
-                                         FistCase{"Weighting70", fist(3.0, 70, 7, 0)},
-                                         FistCase{"ShortWordGap5", fist(3.0, 50, 5, 0)},
-                                         FistCase{"LongWordGap10", fist(3.0, 50, 10, 0)},
-                                         FistCase{"Jitter10Percent", fist(3.0, 50, 7, 0.10)},
-                                         FistCase{"Farnsworth", farnsworth()}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Fists, SendersOwnTiming,
+    testing::Values(
+        FistCase{"LightDah2_5", fist(2.5, 50, 7, 0)}, FistCase{"LightDah2_6", fist(2.6, 50, 7, 0)},
+        FistCase{"HeavyDah3_6", fist(3.6, 50, 7, 0)}, FistCase{"HeavyDah4_0", fist(4.0, 50, 7, 0)},
+        FistCase{"Weighting30", fist(3.0, 30, 7, 0)}, FistCase{"Weighting70", fist(3.0, 70, 7, 0)},
+        FistCase{"Weighting30At30Wpm", fist(3.0, 30, 7, 0), 30},
+        FistCase{"Weighting70At12Wpm", fist(3.0, 70, 7, 0), 12},
+        FistCase{"StretchedMarks", stretched_marks(1.3, 0.62), 20, 9},
+        FistCase{"ShortWordGap5", fist(3.0, 50, 5, 0)},
+        FistCase{"ShortWordGap5_5", fist(3.0, 50, 5.5, 0)},
+        FistCase{"LongWordGap10", fist(3.0, 50, 10, 0)},
+        FistCase{"Jitter10Percent", fist(3.0, 50, 7, 0.10)},
+        FistCase{"Jitter10At30Wpm", fist(3.0, 50, 7, 0.10), 30},
+        FistCase{"Jitter20Percent", fist(3.0, 50, 7, 0.20), 20, 6, 0.05},
+        FistCase{"Jitter20At12Wpm", fist(3.0, 50, 7, 0.20), 12, 6, 0.05},
+        FistCase{"Jitter20At30Wpm", fist(3.0, 50, 7, 0.20), 30, 6, 0.05},
+        FistCase{"Farnsworth", farnsworth()}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// Another generator's timing and edges: ebook2cw -w 24 -e 15 -f 650 -s 8000 -O of the three
+// lines, characters at 24 WPM spaced as for 15, put into noise at +3 dB.
+TEST(IndependentGenerator, Ebook2cwFarnsworthIsReadAtItsCharacterSpeed) {
+    const std::vector<std::string> sent{"T1R7QM2VXE", "T1K0P9ZD4H", "T18WJC3NLU"};
+    const orvane::cwgen::Recording keyed = orvane::cwgen::read_sound_file(
+        std::string(ORVANE_MORSE_TEST_DATA) + "/farnsworth_24wpm_650hz_ebook2cw.ogg");
+    orvane::cwgen::Recipe recipe;
+    recipe.snr_db = 3.0;
+    recipe.seed = 29;
+    orvane::cwgen::Recording recording = orvane::cwgen::render_noise(keyed.seconds() + 4.0, recipe);
+    orvane::cwgen::mix_in(recording, keyed, 2.0, recipe.amplitude);
+
+    const std::vector<orvane::morse::HeardBeacon> heard = orvane::cwgen::listen(recording);
+
+    ASSERT_EQ(orvane::cwgen::lines_of(heard), sent);
+    for (const orvane::morse::HeardBeacon& beacon : heard) {
+        EXPECT_NEAR(beacon.wpm, 24.0, 0.03 * 24.0) << beacon.line;
+    }
+}
 
 std::vector<orvane::morse::KeyRun> runs_of(const std::vector<double>& lengths) {
     std::vector<orvane::morse::KeyRun> runs;
