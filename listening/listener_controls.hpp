@@ -14,7 +14,7 @@ namespace orvane::listening {
 /// the window's thread, taken up by the decoding thread before each block.
 class ListenerControls {
 public:
-    /// Decodes only the tone near `hz`, following its drift; none: the strongest tone.
+    /// Decodes only the tone near `hz`, following its drift; none: every tone in the band.
     void lock_tone(std::optional<double> hz);
     /// Reads at `wpm` (10-35); none: the speed the keying shows.
     void fix_speed(std::optional<double> wpm);
