@@ -37,8 +37,12 @@ constexpr double SpreadWorthASearch = 0.04;
 /// stays well below it.
 constexpr double MostSenderSpread = 0.2;
 /// Mark SNR of a window below which noise splits and merges runs so often that the lengths
-/// they show say more about the noise than about the sender (about -4 dB in 2500 Hz at 20 WPM).
-constexpr double LeastTimingSnr = 15.0;
+/// they show say more about the noise than about the sender (about -7 dB in 2500 Hz at 20 WPM);
+/// above it, OwnTimingMargin keeps lengths bent by the noise from winning.
+constexpr double LeastTimingSnr = 8.0;
+/// Log-likelihood ratio by which a search with the sender's own lengths must beat textbook
+/// lengths: measured in noise, the lengths bend towards it, and they fit it a little anyway.
+constexpr double OwnTimingMargin = 5.0;
 /// Speed whose window the sender's lengths are read at when the guessed speed's shows none.
 constexpr double ShortWindowWpm = 30.0;
 /// Weight of each new beacon's speed in the locked speed, which steadies it at low SNR.
@@ -311,7 +315,7 @@ std::optional<BeaconScanner::Candidate> BeaconScanner::find_line(std::int64_t en
             own.timing = sender->timing;
             const auto [own_unit, own_score] =
                 choose_unit(sender->unit_frames, own, evidence, MeasuredFactors);
-            if (own_score > score) {
+            if (own_score > score + OwnTimingMargin) {
                 best_unit = own_unit;
                 request.timing = sender->timing;
             }
