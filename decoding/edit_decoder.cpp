@@ -12,8 +12,9 @@ DecodeOutcome EditDecoder::decode_all(std::string_view text, TLM_Table& table) {
     return outcome;
 }
 
-bool EditDecoder::replace_lines(int first, int removed, std::span<const std::string> added,
-                                TLM_Table& table) {
+std::optional<FrameSplice> EditDecoder::replace_lines(int first, int removed,
+                                                      std::span<const std::string> added,
+                                                      TLM_Table& table) {
     const auto frames_from = std::lower_bound(frame_lines_.begin(), frame_lines_.end(), first);
     const auto frames_to = std::lower_bound(frames_from, frame_lines_.end(), first + removed);
     const auto first_frame = static_cast<int>(frames_from - frame_lines_.begin());
@@ -34,7 +35,10 @@ bool EditDecoder::replace_lines(int first, int removed, std::span<const std::str
     }
     const auto at = frame_lines_.erase(frames_from, frames_to);
     frame_lines_.insert(at, lines.begin(), lines.end());
-    return table.replace_frames(first_frame, removed_frames, frames);
+    if (!table.replace_frames(first_frame, removed_frames, frames)) {
+        return std::nullopt;
+    }
+    return FrameSplice{first_frame, removed_frames, static_cast<int>(frames.size())};
 }
 
 } // namespace orvane

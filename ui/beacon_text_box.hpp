@@ -8,12 +8,13 @@ class QMimeData;
 namespace orvane::ui {
 
 /// The beacon text box. A large text pasted or dropped into it (`is_large_text`) is handed to
-/// the window, which inserts it a piece at a time, instead of going in at once.
+/// the window, which inserts it a piece at a time, instead of going in at once. Its document is
+/// laid out by `BeaconTextLayout`.
 class BeaconTextBox : public QPlainTextEdit {
     Q_OBJECT
 
 public:
-    using QPlainTextEdit::QPlainTextEdit;
+    explicit BeaconTextBox(QWidget* parent = nullptr);
 
 signals:
     /// `text` is to go in at the text cursor, replacing its selection.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -42,16 +43,19 @@ QString with_unit(double value, Quantity quantity, const QLocale& locale) {
 /// The lowest and highest number among `values[first, end)`; nothing when none is a number.
 std::optional<std::pair<double, double>> known_range(const std::vector<double>& values,
                                                      std::size_t first, std::size_t end) {
-    std::optional<std::pair<double, double>> range;
+    // A comparison with an unknown value is false: it never becomes the lowest or highest, and
+    // without a number the lowest stays above the highest.
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
     for (std::size_t i = first; i < end; ++i) {
         const double v = values[i];
-        if (!is_known(v)) {
-            continue;
-        }
-        range = range ? std::pair(std::min(range->first, v), std::max(range->second, v))
-                      : std::pair(v, v);
+        low = v < low ? v : low;
+        high = v > high ? v : high;
     }
-    return range;
+    if (low <= high) {
+        return std::pair(low, high);
+    }
+    return std::nullopt;
 }
 
 /// The text of a frame's letter; an ASCII letter's text is made once and shared, for a log may
@@ -119,23 +123,61 @@ ValueScale value_scale(double low, double high) {
     return {minimum, maximum, step};
 }
 
+namespace {
+
+/// The values of frames `first` + 1 to `end` of `table` put in at `values_at` and their unknown
+/// codes at `unknown_at`.
+void insert_frames(ChartData& data, const TLM_Table& table, int first, int end,
+                   std::size_t values_at, std::size_t unknown_at) {
+    std::vector<double> values;
+    std::vector<UnknownCode> unknown;
+    values.reserve(static_cast<std::size_t>(end - first));
+    for (int k = first + 1; k <= end; ++k) {
+        const double value = table.value(k, data.quantity);
+        values.push_back(value);
+        if (!is_known(value)) {
+            unknown.push_back(
+                {k, code_text(line_character(table.line(k), beacon_position(data.quantity)))});
+        }
+    }
+    const auto values_from = data.values.begin() + static_cast<std::ptrdiff_t>(values_at);
+    data.values.insert(values_from, values.begin(), values.end());
+    const auto unknown_from = data.unknown.begin() + static_cast<std::ptrdiff_t>(unknown_at);
+    data.unknown.insert(unknown_from, std::make_move_iterator(unknown.begin()),
+                        std::make_move_iterator(unknown.end()));
+}
+
+void update_scale(ChartData& data) {
+    const auto range = known_range(data.values, 0, data.values.size());
+    data.scale = range ? value_scale(range->first, range->second) : ValueScale{};
+}
+
+} // namespace
+
 ChartData chart_data(const TLM_Table& table, Quantity quantity) {
     ChartData data;
     data.quantity = quantity;
-    const int frames = table.FrameCount();
-    data.values.reserve(static_cast<std::size_t>(frames));
-    for (int k = 1; k <= frames; ++k) {
-        const double value = table.value(k, quantity);
-        data.values.push_back(value);
-        if (!is_known(value)) {
-            data.unknown.push_back(
-                {k, code_text(line_character(table.line(k), beacon_position(quantity)))});
-        }
-    }
-    if (const auto range = known_range(data.values, 0, data.values.size())) {
-        data.scale = value_scale(range->first, range->second);
-    }
+    insert_frames(data, table, 0, table.FrameCount(), 0, 0);
+    update_scale(data);
     return data;
+}
+
+void splice_chart_data(ChartData& data, const TLM_Table& table, const FrameSplice& splice) {
+    const auto first = static_cast<std::size_t>(splice.first);
+    data.values.erase(data.values.begin() + splice.first,
+                      data.values.begin() + splice.first + splice.removed);
+    // The unknown codes of the frames replaced go; those of the frames after them move.
+    const auto by_frame = [](const UnknownCode& u, int frame) { return u.frame < frame; };
+    const auto from =
+        std::lower_bound(data.unknown.begin(), data.unknown.end(), splice.first + 1, by_frame);
+    const auto to =
+        std::lower_bound(from, data.unknown.end(), splice.first + splice.removed + 1, by_frame);
+    const int shift = splice.added - splice.removed;
+    std::for_each(to, data.unknown.end(), [shift](UnknownCode& u) { u.frame += shift; });
+    const auto unknown_at = static_cast<std::size_t>(from - data.unknown.begin());
+    data.unknown.erase(from, to);
+    insert_frames(data, table, splice.first, splice.first + splice.added, first, unknown_at);
+    update_scale(data);
 }
 
 std::vector<int> labelled_frames(int frame_count, int max_labels) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "decoding/edit_decoder.hpp"
 #include "decoding/frame_table.hpp"
 #include "decoding/quantity.hpp"
 
@@ -43,6 +44,10 @@ struct ChartData {
 
 /// The bars of `quantity` for frames 1 to `FrameCount` of `table`.
 ChartData chart_data(const TLM_Table& table, Quantity quantity);
+
+/// Makes `data`, the bars of `table` before `splice`, those of `table` after it: only the frames
+/// it brought are read, for a keystroke in a log of a million frames.
+void splice_chart_data(ChartData& data, const TLM_Table& table, const FrameSplice& splice);
 
 /// A scale of round steps, about six ticks, that holds `low` and `high` and, unless all values
 /// lie close together far from it, the bars' base 0.

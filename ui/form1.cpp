@@ -89,8 +89,15 @@ void Form1::Text2_Change() {
     }
     Show_Frame();
     // A large text is drawn once it is all in: the chart of a million frames takes a while.
-    if (!loading() && decode_.take_frames_changed()) {
-        Draw_Chart(selected_quantity());
+    if (!loading()) {
+        const FrameChanges changes = decode_.take_frame_changes();
+        if (changes.whole) {
+            Draw_Chart(selected_quantity());
+        } else if (!changes.splices.empty()) {
+            // A keystroke reads only the frames it changed, not the million others.
+            show_chart_caption(selected_quantity());
+            MSChart1->show_splices(table_, changes.splices);
+        }
     }
 }
 
@@ -167,11 +174,17 @@ void Form1::Show_Frame() {
 }
 
 void Form1::Draw_Chart(Quantity quantity) {
+    show_chart_caption(quantity);
+    // The chart shows every frame now, those changes made so far included.
+    decode_.take_frame_changes();
+    MSChart1->show_data(chart_data(table_, quantity));
+}
+
+void Form1::show_chart_caption(Quantity quantity) {
     // Without frames the frame keeps its caption and the chart shows no bars.
     if (table_.FrameCount() >= 1) {
         Frame8->setTitle(to_qstring(caption_of(quantity)));
     }
-    MSChart1->show_data(chart_data(table_, quantity));
 }
 
 void Form1::Read_Settings() {

@@ -116,6 +116,7 @@ private:
     void Option1_Click(int index, bool checked);
     void Show_Frame();
     void Draw_Chart(Quantity quantity);
+    void show_chart_caption(Quantity quantity);
     void Read_Settings();
     void Write_CSV();
     void Command1_Click();

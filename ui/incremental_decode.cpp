@@ -16,6 +16,10 @@ namespace {
 /// which is faster than reading that many blocks one at a time.
 constexpr int MaxEditedLines = 4096;
 
+/// Splices kept until they are taken; past that the frames count as changed throughout, which
+/// redraws the chart whole, as quick as following that many.
+constexpr std::size_t MaxSplices = 64;
+
 /// True when `text` (one block) holds a break the decoder also starts a line at.
 bool holds_line_break(QStringView text) {
     for (const QChar c : text) {
@@ -59,9 +63,10 @@ qsizetype document_length(const std::vector<QStringView>& blocks) {
 } // namespace
 
 void IncrementalDecode::decode_all(const QTextDocument& document) {
-    frames_changed_ =
-        decoder_.decode_all(beacon_text_utf8(document.toRawText()), table_).frames_changed ||
-        frames_changed_;
+    if (decoder_.decode_all(beacon_text_utf8(document.toRawText()), table_).frames_changed) {
+        changes_.whole = true;
+        changes_.splices.clear();
+    }
     block_count_ = document.blockCount();
 }
 
@@ -124,15 +129,19 @@ void IncrementalDecode::changed(const QTextDocument& document, int position, int
         }
         lines.push_back(beacon_text_utf8(text));
     }
-    frames_changed_ =
-        decoder_.replace_lines(first.blockNumber(), old_lines, lines, table_) || frames_changed_;
+    if (const auto splice = decoder_.replace_lines(first.blockNumber(), old_lines, lines, table_);
+        splice && !changes_.whole) {
+        changes_.splices.push_back(*splice);
+        if (changes_.splices.size() > MaxSplices) {
+            changes_.whole = true;
+            changes_.splices.clear();
+        }
+    }
     block_count_ = blocks;
 }
 
-bool IncrementalDecode::take_frames_changed() {
-    const bool changed = frames_changed_;
-    frames_changed_ = false;
-    return changed;
+FrameChanges IncrementalDecode::take_frame_changes() {
+    return std::exchange(changes_, FrameChanges{});
 }
 
 } // namespace orvane::ui

@@ -10,6 +10,14 @@ class QTextDocument;
 
 namespace orvane::ui {
 
+/// How the frames changed: the splices in the order they were made, or `whole` when the frames
+/// were decoded anew (or changed too often to tell).
+struct FrameChanges {
+    bool whole = false;
+    std::vector<FrameSplice> splices;
+    bool any() const { return whole || !splices.empty(); }
+};
+
 /// Keeps a frame table the decode of a text document as it is edited: each change decodes only
 /// the lines it touched (a large paste, or a change it cannot place, the whole text).
 class IncrementalDecode {
@@ -26,8 +34,8 @@ public:
     /// Decodes the whole of `document` again.
     void decode_all(const QTextDocument& document);
 
-    /// True when a frame changed since the last call.
-    bool take_frames_changed();
+    /// How the frames changed since the last call.
+    FrameChanges take_frame_changes();
 
     /// The line (block number) of each frame, in frame order.
     const std::vector<int>& frame_lines() const { return decoder_.frame_lines(); }
@@ -36,7 +44,7 @@ private:
     TLM_Table& table_;
     EditDecoder decoder_;
     int block_count_ = 1;
-    bool frames_changed_ = false;
+    FrameChanges changes_;
 };
 
 } // namespace orvane::ui

@@ -80,10 +80,26 @@ bool TelemetryChart::show_data(const ChartData& data) {
     if (data == data_) {
         return false;
     }
-    const bool same_layout =
-        layout_ == bar_layout(static_cast<int>(data.values.size()), static_cast<int>(plot_width()));
-    const bool same_scale = data.scale == data_.scale && data.quantity == data_.quantity;
+    const ValueScale scale = data_.scale;
+    const Quantity quantity = data_.quantity;
     data_ = data;
+    data_changed(scale, quantity);
+    return true;
+}
+
+void TelemetryChart::show_splices(const TLM_Table& table, std::span<const FrameSplice> splices) {
+    const ValueScale scale = data_.scale;
+    for (const FrameSplice& splice : splices) {
+        splice_chart_data(data_, table, splice);
+    }
+    data_changed(scale, data_.quantity);
+}
+
+void TelemetryChart::data_changed(const ValueScale& scale, Quantity quantity) {
+    // `layout_` is still that of the data shown before.
+    const bool same_layout = layout_ == bar_layout(static_cast<int>(data_.values.size()),
+                                                   static_cast<int>(plot_width()));
+    const bool same_scale = data_.scale == scale && data_.quantity == quantity;
     update_bars();
     if (!same_scale) {
         value_axis_->setRange(data_.scale.minimum, data_.scale.maximum);
@@ -94,7 +110,6 @@ bool TelemetryChart::show_data(const ChartData& data) {
         update_frame_axis();
     }
     setAccessibleDescription(chart_summary(data_, locale_));
-    return true;
 }
 
 void TelemetryChart::resizeEvent(QResizeEvent* event) {

@@ -4,6 +4,7 @@
 
 #include <QChartView>
 #include <QLocale>
+#include <span>
 
 class QBarSeries;
 class QBarSet;
@@ -22,6 +23,9 @@ public:
 
     /// Shows `data`; false, and nothing redrawn, when it already shows exactly that.
     bool show_data(const ChartData& data);
+
+    /// Shows the frames of `table`, which the chart showed before `splices` (`splice_chart_data`).
+    void show_splices(const TLM_Table& table, std::span<const FrameSplice> splices);
 
     /// What the chart shows now.
     const ChartData& data() const { return data_; }
@@ -54,6 +58,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void data_changed(const ValueScale& scale, Quantity quantity);
     void update_bars();
     void rebuild_bars(const std::vector<double>& heights);
     void update_frame_axis();

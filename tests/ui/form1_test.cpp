@@ -362,6 +362,43 @@ private slots:
         QCOMPARE(bar_values(), (QList<double>{6.95, 5.5}));
     }
 
+    void keystrokes_anywhere_in_a_long_log_leave_the_chart_of_the_whole_log() {
+        // Grouped bars, unknown codes among them: each keystroke changes only a few frames, and
+        // the chart must be what the whole table gives, down to every bar.
+        QString log;
+        for (int i = 0; i < 3000; ++i) {
+            log += i % 7 == 0 ? QStringLiteral("T1K6AJXA05\n") : QStringLiteral("T1KCAJXA05\n");
+        }
+        Text2->setPlainText(log);
+        option(Quantity::SystemCurrent)->click();
+        const auto same_as_whole = [&](const char* after) {
+            const orvane::ui::ChartData whole =
+                orvane::ui::chart_data(form->table(), Quantity::SystemCurrent);
+            QVERIFY2(MSChart1->data() == whole, after);
+            const std::vector<double> heights =
+                orvane::ui::bar_heights(whole.values, MSChart1->layout());
+            QVERIFY2(bar_values() == QList<double>(heights.begin(), heights.end()), after);
+        };
+        for (const int line : {0, 1500, 2999}) {
+            QTextCursor cursor(Text2->document()->findBlockByNumber(line));
+            cursor.movePosition(QTextCursor::EndOfBlock);
+            Text2->setTextCursor(cursor);
+            QTest::keyClick(Text2, Qt::Key_Backspace);
+            same_as_whole("a frame taken out");
+            QTest::keyClicks(Text2, QStringLiteral("5"));
+            same_as_whole("the frame typed again");
+            cursor.movePosition(QTextCursor::StartOfBlock);
+            cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 3);
+            Text2->setTextCursor(cursor);
+            QTest::keyClick(Text2, Qt::Key_Delete);
+            QTest::keyClicks(Text2, QStringLiteral("6"));
+            same_as_whole("a code made unknown");
+            QTest::keyClick(Text2, Qt::Key_Return);
+            same_as_whole("a line broken in two");
+        }
+        QCOMPARE(form->table().FrameCount(), 2997);
+    }
+
     void the_chart_follows_the_selected_quantity_across_edits() {
         paste(ThreeFrames);
         QTest::mouseClick(option(Quantity::Uptime), Qt::LeftButton, {}, QPoint(6, 6));

@@ -189,18 +189,18 @@ private slots:
     void frameChangeIsToldOnceAndOnlyWhenAFrameChanged() {
         Box box;
         box.edit.setPlainText(QStringLiteral("T1KCAJXA05\nQSB\nT1KCAJXA06"));
-        QVERIFY(box.decode.take_frames_changed());
-        QVERIFY(!box.decode.take_frames_changed());
+        QVERIFY(box.decode.take_frame_changes().any());
+        QVERIFY(!box.decode.take_frame_changes().any());
         QTextCursor cursor(box.edit.document()->findBlockByNumber(1));
         cursor.insertText(QStringLiteral("73 "));
-        QVERIFY(!box.decode.take_frames_changed());
+        QVERIFY(!box.decode.take_frame_changes().any());
         cursor.insertText(QStringLiteral("\n"));
-        QVERIFY(!box.decode.take_frames_changed());
+        QVERIFY(!box.decode.take_frame_changes().any());
         QCOMPARE(box.decode.frame_lines(), (std::vector<int>{0, 3}));
         cursor = QTextCursor(box.edit.document()->lastBlock());
         cursor.movePosition(QTextCursor::EndOfBlock);
         cursor.deletePreviousChar();
-        QVERIFY(box.decode.take_frames_changed());
+        QVERIFY(box.decode.take_frame_changes().any());
         QCOMPARE(box.table.FrameCount(), 1);
     }
 };

@@ -1,6 +1,7 @@
 // The window's logic without a window: input text, frame browser, chart model, layout rules,
 // start-up check, file reading and large texts going in by pieces.
 #include "decoding/beacon_decoder.hpp"
+#include "decoding/edit_decoder.hpp"
 #include "output/text_log_reader.hpp"
 #include "tests/case_name.hpp"
 #include "ui/beacon_text.hpp"
@@ -23,6 +24,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -307,6 +309,41 @@ TEST(ChartData, AnUnknownCodeHasNoBarAndItsTooltipNamesTheLetter) {
               QStringLiteral("System Current of 3 frames, 250 mA to 450 mA, 1 unknown"));
     // Decoded again, the same data compares equal, so the chart is not redrawn.
     EXPECT_EQ(chart_data(table, Quantity::SystemCurrent), data);
+}
+
+TEST(ChartData, FollowsEachSpliceAsAWholeReadWould) {
+    // Lines with known and unknown codes, and lines that hold no frame, edited at random: the
+    // bars spliced after each edit are those read from the whole table, scale included.
+    const std::vector<std::string> kinds{"T1KCAJXA05", "T1K6AJXA05", "T1ZEAJXA1A", "QSB", ""};
+    std::mt19937 random(7);
+    const auto pick = [&](std::size_t n) {
+        return static_cast<int>(std::uniform_int_distribution<std::size_t>(0, n - 1)(random));
+    };
+    std::vector<std::string> text(40, "T1K6AJXA05");
+    std::string joined;
+    for (const std::string& line : text) {
+        joined += line + "\r\n";
+    }
+    TLM_Table table;
+    EditDecoder decoder;
+    decoder.decode_all(joined, table);
+    for (const Quantity quantity : {Quantity::SystemCurrent, Quantity::Uptime}) {
+        ChartData data = chart_data(table, quantity);
+        for (int edit = 0; edit < 300; ++edit) {
+            const int first = pick(text.size() + 1);
+            const int removed = std::min(pick(4), static_cast<int>(text.size()) - first);
+            std::vector<std::string> added(static_cast<std::size_t>(pick(4)));
+            for (std::string& line : added) {
+                line = kinds[static_cast<std::size_t>(pick(kinds.size()))];
+            }
+            text.erase(text.begin() + first, text.begin() + first + removed);
+            text.insert(text.begin() + first, added.begin(), added.end());
+            if (const auto splice = decoder.replace_lines(first, removed, added, table)) {
+                splice_chart_data(data, table, *splice);
+            }
+            ASSERT_EQ(data, chart_data(table, quantity)) << "edit " << edit;
+        }
+    }
 }
 
 TEST(ChartData, GroupsLeaveUnknownFramesOut) {
