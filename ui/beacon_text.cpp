@@ -69,6 +69,12 @@ std::string beacon_text_utf8(QStringView text) {
     return to_utf8(text, "\r\n");
 }
 
+QString with_line_feeds(QString text) {
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
 QByteArray beacon_log_bytes(QStringView text) {
     const std::string bytes = to_utf8(text, "\n");
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));

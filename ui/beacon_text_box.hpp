@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QString>
 
+class QKeyEvent;
 class QMimeData;
 
 namespace orvane::ui {
@@ -21,6 +22,7 @@ signals:
     void large_text_pasted(const QString& text);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
 };
 

@@ -54,12 +54,12 @@ std::optional<QString> Form1::read_log(const QString& path) {
                        .arg(QDir::toNativeSeparators(path), file.error));
         return std::nullopt;
     }
-    return std::move(file.text);
+    return with_line_feeds(std::move(file.text));
 }
 
 void Form1::replace_beacon_text(const QString& text, const std::vector<LineOrigin>& origins) {
     finish_loading();
-    replace_text(*Text2, text);
+    replace_text(*Text2, with_line_feeds(text));
     QTextBlock block = Text2->document()->begin();
     for (const LineOrigin& origin : origins) {
         if (!block.isValid()) {

@@ -399,6 +399,46 @@ private slots:
         QCOMPARE(form->table().FrameCount(), 2997);
     }
 
+    void shift_enter_breaks_the_line_so_later_lines_show_their_own_frame() {
+        Text2->setPlainText(QStringLiteral("T1ACAJXA05\nT1BCAJXA05\nT1ZCAJXA05"));
+        QTextCursor cursor(Text2->document()->firstBlock());
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        Text2->setTextCursor(cursor);
+        QTest::keyClick(Text2, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(Text2, QStringLiteral("QSB"));
+        QVERIFY(!Text2->document()->toRawText().contains(QChar(QChar::LineSeparator)));
+        QCOMPARE(Text2->document()->blockCount(), 4);
+        QCOMPARE(form->table().FrameCount(), 3);
+        // Each frame line, and the line Shift+Enter made, shows its own frame or none.
+        const QList<std::pair<int, QString>> lines{
+            {0, QStringLiteral("1/3")}, {2, QStringLiteral("2/3")}, {3, QStringLiteral("3/3")}};
+        for (const auto& [line, position] : lines) {
+            Text2->setTextCursor(QTextCursor(Text2->document()->findBlockByNumber(line)));
+            QCOMPARE(Label2->text(), position);
+            QVERIFY(
+                Text3->toPlainText().contains(Text2->document()->findBlockByNumber(line).text()));
+        }
+    }
+
+    void a_pasted_line_or_paragraph_separator_is_a_line_break() {
+        const QString lines = QStringLiteral("T1ACAJXA05\nQSB\nT1BCAJXA05\nT1ZCAJXA05\n");
+        paste(lines);
+        const QString with_line_feeds = Text2->toPlainText();
+        const int frames = form->table().FrameCount();
+        QCOMPARE(frames, 3);
+        for (const QChar separator :
+             {QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator)}) {
+            Text2->clear();
+            QString pasted = lines;
+            pasted.replace(QLatin1Char('\n'), separator);
+            paste(pasted);
+            QCOMPARE(Text2->toPlainText(), with_line_feeds);
+            QCOMPARE(form->table().FrameCount(), frames);
+            Text2->setTextCursor(QTextCursor(Text2->document()->findBlockByNumber(3)));
+            QCOMPARE(Label2->text(), QStringLiteral("3/3"));
+        }
+    }
+
     void the_chart_follows_the_selected_quantity_across_edits() {
         paste(ThreeFrames);
         QTest::mouseClick(option(Quantity::Uptime), Qt::LeftButton, {}, QPoint(6, 6));
