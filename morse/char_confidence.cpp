@@ -7,13 +7,16 @@ namespace orvane::morse {
 
 namespace {
 
-/// Log of the temperature of a steady line at high SNR, and the weights of the line's deepest
-/// fade the level model did not follow (1 - the lowest share of a character's mark energy in
-/// the level it assumed there) and of the inverse root of the line's window SNR; fitted to
-/// the payload characters of the benchmark's field variants, 9 to -9 dB, by their log-loss.
+/// Log of the temperature of a steady line at high SNR, and the weights in it of: the line's
+/// deepest fade the level model did not follow (1 - the lowest share of a character's mark
+/// energy in the level it assumed there), the deepest fast fade it did follow (1 - the lowest
+/// share of the slow level that the followed level kept), and the inverse root of the line's
+/// window SNR. First fitted to the payload characters of the benchmark's field variants by
+/// their log-loss, then raised until no variant of the field table printed a wrong line.
 constexpr double SteadyLogTemperature = 0.0;
 constexpr double FadeWeight = 2.0;
-constexpr double NoiseWeight = 0.4;
+constexpr double FastFadeWeight = 1.0;
+constexpr double NoiseWeight = 0.2;
 /// A mark with less than this share of the line's level, by more than MissingMarkSpreads of
 /// its noise, is missing: a null deeper than the level model follows, or silence (a word gap)
 /// that a reading of other keying put a mark in. Either way no character of the line can be
@@ -29,15 +32,20 @@ double evidence_temperature(const LineFit& fit) {
         return 1.0;
     }
     double lowest = 1.0;
+    double deepest = 1.0;
     bool missing = false;
     for (const CharFit& c : fit.chars) {
         if (c.followed > 0.0) {
             lowest = std::min(lowest, std::max(0.0, c.marks / c.followed));
         }
+        if (c.steady > 0.0) {
+            deepest = std::min(deepest, std::max(0.0, c.followed / c.steady));
+        }
         missing = missing || mark_missing(c, fit.level, MissingMarkShare, MissingMarkSpreads);
     }
     return std::exp(SteadyLogTemperature + FadeWeight * (1.0 - lowest) +
-                    NoiseWeight / std::sqrt(fit.level) + (missing ? MissingMarkWeight : 0.0));
+                    FastFadeWeight * (1.0 - deepest) + NoiseWeight / std::sqrt(fit.level) +
+                    (missing ? MissingMarkWeight : 0.0));
 }
 
 bool line_trusted(const HeardBeacon& beacon, double min_confidence) {

@@ -5,6 +5,7 @@
 #include "morse/stretch_evidence.hpp"
 
 #include <array>
+#include <span>
 
 namespace orvane::morse {
 
@@ -15,6 +16,7 @@ struct CharFit {
     double spaces = 0.0;        ///< mean excess over the cores of its gaps, the gap after it too
     double space_looks = 0.0;   ///< likewise
     double followed = 0.0;      ///< mean key-down level the evidence assumed under its marks
+    double steady = 0.0;        ///< the same of the level that follows slow fading only
     double weakest = 0.0;       ///< mean key-down excess over the core of its weakest mark
     double weakest_looks = 0.0; ///< independent windows that core holds
 };
@@ -25,8 +27,10 @@ struct LineFit {
     double level = 0.0; ///< median of the characters' mark excess: the sender's steady level
 };
 
-/// Measures the fit of `outcome`'s characters on `evidence`, read at a dot of `unit` frames.
-LineFit line_fit(const Evidence& evidence, const SearchOutcome& outcome, double unit);
+/// Measures the fit of `outcome`'s characters on `evidence`, read at a dot of `unit` frames;
+/// `steady` is the key-down level per frame before it followed fast fading.
+LineFit line_fit(const Evidence& evidence, std::span<const float> steady,
+                 const SearchOutcome& outcome, double unit);
 
 /// Whether the weakest mark of `fit` holds less than `share` of the line's `level`, by more
 /// than `spreads` of its noise.

@@ -90,7 +90,7 @@ std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base,
     reading.signal_db =
         10.0 * std::log10(std::max(1e-6, WindowSnrTo2500 * evidence.level[start] / evidence.width));
     HeardBeacon& heard = reading.heard;
-    const LineFit fit = line_fit(evidence, reading.outcome, request.unit_frames);
+    const LineFit fit = line_fit(evidence, base.level, reading.outcome, request.unit_frames);
     // The gate weighs the search's own posteriors; the confidences reported discount them
     // by how well the line fits the level model.
     const std::array<CharGuess, BeaconLength> raw = char_guesses(reading.outcome);
