@@ -224,6 +224,17 @@ BarLayout bar_layout(int frames, int columns) {
     return {frames, (frames + group - 1) / group, group};
 }
 
+int label_right_margin(double label_width, int bar, const BarLayout& layout, double plot_width,
+                       int minimum) {
+    if (layout.bars < 1) {
+        return minimum;
+    }
+    // The bars share the plot evenly, each centred in its share.
+    const double to_right_end = (layout.bars - 0.5 - bar) / layout.bars * plot_width;
+    const double beyond = label_width / 2 - to_right_end;
+    return std::max(minimum, static_cast<int>(std::ceil(beyond)) + 1);
+}
+
 std::vector<double> bar_heights(const std::vector<double>& values, const BarLayout& layout) {
     if (!layout.grouped()) {
         std::vector<double> heights = values;

@@ -81,6 +81,12 @@ struct BarLayout {
 /// The layout of `frames` frames on a plot `columns` pixels wide.
 BarLayout bar_layout(int frames, int columns);
 
+/// The right margin, at least `minimum`, that holds the right half of a label `label_width`
+/// wide standing centred under `bar` of `layout`, on a plot `plot_width` wide whose last bar
+/// ends at its right end: "1000000" under the last of a million frames is cut otherwise.
+int label_right_margin(double label_width, int bar, const BarLayout& layout, double plot_width,
+                       int minimum);
+
 /// The bars' heights: each frame's value, or for a group of frames the value farthest from the
 /// base 0, which is all that bars side by side in one pixel column would show. A frame or group
 /// without any number gets height 0: no bar.

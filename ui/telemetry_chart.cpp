@@ -22,6 +22,7 @@ const QColor LowsColour(255, 159, 28);
 const QColor MarkedColour(200, 40, 40);
 constexpr double NarrowBars = 0.7;
 constexpr double LabelGap = 14.0;
+constexpr int RightMargin = 8;
 
 } // namespace
 
@@ -41,7 +42,7 @@ TelemetryChart::TelemetryChart(QWidget* parent)
     // texts would stand on whatever shows through.
     chart_->setBackgroundBrush(Qt::white);
     setBackgroundBrush(Qt::white);
-    chart_->setMargins(QMargins(2, 4, 8, 2));
+    chart_->setMargins(QMargins(2, 4, RightMargin, 2));
     chart_->setLocalizeNumbers(true);
     chart_->setLocale(locale_);
     chart_->setAnimationOptions(QChart::NoAnimation);
@@ -248,13 +249,23 @@ void TelemetryChart::update_frame_axis() {
     }
     frame_axis_->setStartValue(-0.5);
     double previous = -0.5;
+    int right_margin = RightMargin;
     for (const int frame : labelled_) {
         // Labels stand under the bar that holds their frame.
-        const double at = std::max(layout_.bar_of(frame - 1), 0) + 0.0;
+        const int bar = std::max(layout_.bar_of(frame - 1), 0);
+        const double at = bar + 0.0;
         if (at > previous) {
-            frame_axis_->append(QString::number(frame), at);
+            const QString label = QString::number(frame);
+            frame_axis_->append(label, at);
             previous = at;
+            right_margin = label_right_margin(metrics.horizontalAdvance(label), bar, layout_,
+                                              plot_width(), RightMargin);
         }
+    }
+    if (chart_->margins().right() != right_margin) {
+        QMargins margins = chart_->margins();
+        margins.setRight(right_margin);
+        chart_->setMargins(margins);
     }
     frame_axis_->setRange(-0.5, std::max(layout_.bars, 1) - 0.5);
     // Side by side bars once there are more of them than a few pixels each could hold.

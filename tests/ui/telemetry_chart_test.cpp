@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QHelpEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
+#include <vector>
 
 using orvane::Quantity;
 using orvane::TLM_Table;
@@ -103,6 +105,33 @@ private slots:
         // Between two places the chart's own tip shows.
         QCOMPARE(tooltip_at(bar_point(0, 0) / 2 + bar_point(1, 0) / 2 - QPoint(0, 20)),
                  QStringLiteral("graphical value"));
+    }
+
+    void every_frame_axis_label_is_whole_inside_the_chart_data() {
+        QTest::addColumn<int>("frames");
+        for (const int frames : {7, 95, 100000, 1000000}) {
+            QTest::addRow("%d frames", frames) << frames;
+        }
+    }
+
+    void every_frame_axis_label_is_whole_inside_the_chart() {
+        QFETCH(int, frames);
+        ChartData data;
+        data.values.assign(static_cast<std::size_t>(frames), 7.15);
+        data.scale = orvane::ui::value_scale(0, 7.15);
+        chart->show_data(data);
+        QApplication::processEvents();
+        auto* axis = qobject_cast<QCategoryAxis*>(chart->chart()->axes(Qt::Horizontal).front());
+        const QFontMetricsF metrics(axis->labelsFont());
+        auto* series = chart->chart()->series().front();
+        for (const QString& label : axis->categoriesLabels()) {
+            const double x =
+                chart->chart()->mapToPosition(QPointF(axis->endValue(label), 0), series).x();
+            const double half = metrics.horizontalAdvance(label) / 2;
+            QVERIFY2(x - half >= 0 && x + half <= chart->chart()->size().width(),
+                     qPrintable(label));
+        }
+        QCOMPARE(axis->categoriesLabels().back(), QString::number(frames));
     }
 
     void a_click_on_a_bar_chooses_its_frame() {

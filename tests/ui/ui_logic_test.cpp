@@ -346,6 +346,17 @@ TEST(ChartData, FollowsEachSpliceAsAWholeReadWould) {
     }
 }
 
+TEST(ChartData, TheRightMarginHoldsTheLastLabelUnderTheLastBar) {
+    const BarLayout million = bar_layout(1000000, 560);
+    // Centred under the last bar, at the plot's right end, half of the label stands beyond it.
+    EXPECT_GE(label_right_margin(46.0, million.bars - 1, million, 560.0, 8), 23);
+    EXPECT_LE(label_right_margin(46.0, million.bars - 1, million, 560.0, 8), 25);
+    // A label well inside the plot, or a narrow one, needs no more than the margin there is.
+    EXPECT_EQ(label_right_margin(46.0, million.bars / 2, million, 560.0, 8), 8);
+    EXPECT_EQ(label_right_margin(6.0, 6, bar_layout(7, 560), 560.0, 8), 8);
+    EXPECT_EQ(label_right_margin(46.0, 0, bar_layout(0, 560), 560.0, 8), 8);
+}
+
 TEST(ChartData, GroupsLeaveUnknownFramesOut) {
     std::vector<double> values(1000, 6.95);
     std::fill(values.begin(), values.begin() + 10, UnknownValue);
