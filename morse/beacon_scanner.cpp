@@ -25,8 +25,10 @@ constexpr double HistorySeconds = 1.0;
 /// Speed trial factors around the estimate, then the finer steps that refine the best.
 constexpr std::array<double, 5> CoarseFactors{0.94, 0.97, 1.0, 1.03, 1.06};
 constexpr std::array<double, 3> RefineSteps{0.015, 0.0075, 0.00375};
-/// A dot measured from the sender's own lengths is close already: only the finer steps.
+/// A dot measured from the sender's own lengths is close already: no trial factors, and two
+/// finer steps, whose reach the element chain's tolerance covers.
 constexpr std::array<double, 1> MeasuredFactors{1.0};
+constexpr std::array<double, 2> MeasuredSteps{0.01, 0.005};
 /// Once a beacon has been read the speed is known; it is only followed as it drifts.
 constexpr std::array<double, 1> LockedSteps{0.004};
 /// Relative spread of element lengths above which a sender's timing gets a search of its own
@@ -194,7 +196,8 @@ void BeaconScanner::look_early(std::int64_t end, std::vector<HeardBeacon>& out) 
 
 std::pair<double, double> BeaconScanner::choose_unit(double guess, SearchRequest request,
                                                      EvidenceByWidth& evidence,
-                                                     std::span<const double> coarse) {
+                                                     std::span<const double> coarse,
+                                                     std::span<const double> steps) {
     double best_unit = guess;
     double best_score = -std::numeric_limits<double>::infinity();
     const auto consider = [&](double unit) {
@@ -208,8 +211,8 @@ std::pair<double, double> BeaconScanner::choose_unit(double guess, SearchRequest
             best_unit = unit;
         }
     };
-    const auto refine = [&](std::span<const double> steps) {
-        for (const double step : steps) {
+    const auto refine = [&](std::span<const double> fine) {
+        for (const double step : fine) {
             const double centre = best_unit;
             consider(centre * (1.0 - step));
             consider(centre * (1.0 + step));
@@ -222,7 +225,7 @@ std::pair<double, double> BeaconScanner::choose_unit(double guess, SearchRequest
         for (const double factor : coarse) {
             consider(guess * factor);
         }
-        refine(RefineSteps);
+        refine(steps);
     }
     return {best_unit, best_score};
 }
@@ -304,17 +307,18 @@ std::optional<BeaconScanner::Candidate> BeaconScanner::find_line(std::int64_t en
     double best_unit = 0.0;
     if (locked_unit_) {
         request.timing = locked_timing_;
-        best_unit = choose_unit(guess, request, evidence, CoarseFactors).first;
+        best_unit = choose_unit(guess, request, evidence, CoarseFactors, RefineSteps).first;
     } else {
         // Textbook lengths first; the sender's own lengths where the keying shows them, kept
         // when they explain the stretch better.
-        const auto [unit, score] = choose_unit(guess, request, evidence, CoarseFactors);
+        const auto [unit, score] =
+            choose_unit(guess, request, evidence, CoarseFactors, RefineSteps);
         best_unit = unit;
         if (const std::optional<SenderTiming> sender = sender_timing(guess, evidence)) {
             SearchRequest own = request;
             own.timing = sender->timing;
             const auto [own_unit, own_score] =
-                choose_unit(sender->unit_frames, own, evidence, MeasuredFactors);
+                choose_unit(sender->unit_frames, own, evidence, MeasuredFactors, MeasuredSteps);
             if (own_score > score + OwnTimingMargin) {
                 best_unit = own_unit;
                 request.timing = sender->timing;

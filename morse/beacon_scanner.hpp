@@ -72,10 +72,10 @@ private:
     double mean_energy(std::int64_t from, std::int64_t to) const;
     /// The dot length, near `guess`, at which the search with `request`'s timing explains the
     /// stretch best, and the score there.
-    /// `coarse` are the trial factors around `guess` before the finer steps.
+    /// `coarse` are the trial factors around `guess` before the finer `steps`.
     std::pair<double, double> choose_unit(double guess, SearchRequest request,
-                                          EvidenceByWidth& evidence,
-                                          std::span<const double> coarse);
+                                          EvidenceByWidth& evidence, std::span<const double> coarse,
+                                          std::span<const double> steps);
     /// The sender's timing as the keying in the stretch shows it, when it differs enough from
     /// textbook keying to be worth a search of its own.
     std::optional<SenderTiming> sender_timing(double guess, EvidenceByWidth& evidence) const;

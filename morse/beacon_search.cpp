@@ -105,17 +105,17 @@ void add_mark(const double* __restrict down, const double* __restrict up,
               const double* __restrict rise_from, const double* __restrict rise_to,
               const double* __restrict fall_from, const double* __restrict fall_to,
               double* __restrict row, int count) {
-    const auto at = [&](int g) {
-        return up[g] - down[g] + (rise_to[g] - rise_from[g]) + (fall_to[g] - fall_from[g]);
-    };
     int g = 0;
     for (; g + Block <= count; g += Block) {
+        // Unrolled whole, the block becomes vector code; GCC leaves a body this long rolled.
+#pragma GCC unroll 8
         for (int k = 0; k < Block; ++k) {
-            row[g + k] += at(g + k);
+            row[g + k] += up[g + k] - down[g + k] + (rise_to[g + k] - rise_from[g + k]) +
+                          (fall_to[g + k] - fall_from[g + k]);
         }
     }
     for (; g < count; ++g) {
-        row[g] += at(g);
+        row[g] += up[g] - down[g] + (rise_to[g] - rise_from[g]) + (fall_to[g] - fall_from[g]);
     }
 }
 
