@@ -20,10 +20,10 @@ constexpr double NoiseWeight = 0.2;
 /// A mark with less than this share of the line's level, by more than MissingMarkSpreads of
 /// its noise, is missing: a null deeper than the level model follows, or silence (a word gap)
 /// that a reading of other keying put a mark in. Either way no character of the line can be
-/// trusted, so the line's log-temperature grows by MissingMarkWeight.
+/// trusted as sure, so the line's log-temperature grows by MissingMarkWeight.
 constexpr double MissingMarkShare = 0.2;
 constexpr double MissingMarkSpreads = 4.0;
-constexpr double MissingMarkWeight = 2.0;
+constexpr double MissingMarkWeight = 0.5;
 
 } // namespace
 
