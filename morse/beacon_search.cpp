@@ -162,6 +162,39 @@ void BeaconSearch::set_timing(const KeyingTiming& timing) {
         keying.steps = keying.marks[static_cast<std::size_t>(keying.mark_count - 1)][1];
         longest_ = std::max(longest_, keying.steps);
     }
+    // Symbols whose first marks lie alike share their evidence: taken in the order of their
+    // marks, each starts from the marks it shares with the one before.
+    const auto placed = [&](int s) {
+        const Keying& keying = keying_[static_cast<std::size_t>(s)];
+        std::array<std::array<int, 4>, MostMarks> edges{};
+        for (int m = 0; m < keying.mark_count; ++m) {
+            const auto [from, to] = keying.marks[static_cast<std::size_t>(m)];
+            const auto [before, after] = keying.margins[static_cast<std::size_t>(m)];
+            edges[static_cast<std::size_t>(m)] = {from, to, before, after};
+        }
+        return std::pair{edges, keying.mark_count};
+    };
+    for (int s = 0; s < SymbolCount; ++s) {
+        mark_order_[static_cast<std::size_t>(s)] = s;
+    }
+    std::sort(mark_order_.begin(), mark_order_.end(), [&](int a, int b) {
+        const auto [edges_a, count_a] = placed(a);
+        const auto [edges_b, count_b] = placed(b);
+        return std::lexicographical_compare(edges_a.begin(), edges_a.begin() + count_a,
+                                            edges_b.begin(), edges_b.begin() + count_b);
+    });
+    shared_marks_[0] = 0;
+    for (std::size_t k = 1; k < mark_order_.size(); ++k) {
+        const auto [edges, count] = placed(mark_order_[k]);
+        const auto [before, before_count] = placed(mark_order_[k - 1]);
+        int shared = 0;
+        while (shared < std::min(count, before_count) &&
+               edges[static_cast<std::size_t>(shared)] ==
+                   before[static_cast<std::size_t>(shared)]) {
+            ++shared;
+        }
+        shared_marks_[k] = shared;
+    }
     gap_steps_ = steps(timing.character_gap);
     lead_steps_ = steps(timing.character_gap + WordGapBeyondCharacterGap);
     after_steps_ = steps(WordGapBeyondCharacterGap);
@@ -208,7 +241,8 @@ void BeaconSearch::sample_grid(const SearchRequest& request, int positions) {
 void BeaconSearch::score_symbols(const SearchRequest& request, int positions) {
     const double step = request.unit_frames / StepsPerUnit;
     const double frames = static_cast<double>(request.llr_prefix.size() - 1);
-    symbol_scores_.assign(static_cast<std::size_t>(SymbolCount) * positions, Impossible);
+    // Every row is written in full below.
+    symbol_scores_.resize(static_cast<std::size_t>(SymbolCount) * positions);
     const double* llr = llr_grid_.data() + lead_steps_;
     const double* outside = outside_grid_.data() + lead_steps_;
     if (chained_) {
@@ -216,30 +250,54 @@ void BeaconSearch::score_symbols(const SearchRequest& request, int positions) {
         chain_.mark_scores(llr, outside, gap_steps_, positions, symbol_scores_.data(),
                            lengths_.data(), positions);
     }
-    for (int s = 0; s < SymbolCount; ++s) {
+    const auto fitting_of = [&](const Keying& keying) {
+        return std::clamp(
+            static_cast<int>((frames - keying.steps * step - request.start_first) / step) + 1, 0,
+            positions);
+    };
+    if (chained_) {
+        for (int s = 0; s < SymbolCount; ++s) {
+            double* row = &symbol_scores_[static_cast<std::size_t>(s) * positions];
+            std::fill(row + fitting_of(keying_[static_cast<std::size_t>(s)]), row + positions,
+                      Impossible);
+        }
+        return;
+    }
+    // The marks' evidence so far for each depth of the current symbol's marks.
+    int widest = 0;
+    for (const Keying& keying : keying_) {
+        widest = std::max(widest, fitting_of(keying));
+    }
+    for (std::vector<double>& depth : mark_sums_) {
+        depth.resize(static_cast<std::size_t>(widest));
+    }
+    for (std::size_t k = 0; k < mark_order_.size(); ++k) {
+        const int s = mark_order_[k];
         const Keying& keying = keying_[static_cast<std::size_t>(s)];
+        // The frames around each edge that the sender may place either way count for neither.
+        for (int m = shared_marks_[k]; m < keying.mark_count; ++m) {
+            const auto [from, to] = keying.marks[static_cast<std::size_t>(m)];
+            const auto [before, after] = keying.margins[static_cast<std::size_t>(m)];
+            double* sum = mark_sums_[static_cast<std::size_t>(m)].data();
+            if (m == 0) {
+                std::fill(sum, sum + widest, 0.0);
+            } else {
+                std::copy_n(mark_sums_[static_cast<std::size_t>(m - 1)].data(), widest, sum);
+            }
+            add_mark(llr + from + before, llr + to - after, outside + from - before,
+                     outside + from + before, outside + to - after, outside + to + after, sum,
+                     widest);
+        }
         double* row = &symbol_scores_[static_cast<std::size_t>(s) * positions];
-        const int fitting = std::min(
-            positions,
-            static_cast<int>((frames - keying.steps * step - request.start_first) / step) + 1);
+        const int fitting = fitting_of(keying);
         // A character owns its span up to the next character: there every frame is either
         // key-down as it says or key-up, and whatever evidence disagrees is lost.
         const int span = advance(s);
-        if (chained_) {
-            std::fill(row + std::max(0, fitting), row + positions, Impossible);
-            continue;
-        }
+        const double* marks = mark_sums_[static_cast<std::size_t>(keying.mark_count - 1)].data();
         for (int g = 0; g < fitting; ++g) {
-            row[g] = outside[g] - outside[g + span];
+            row[g] = outside[g] - outside[g + span] + marks[g];
         }
-        // The frames around each edge that the sender may place either way count for neither.
-        for (int m = 0; m < keying.mark_count; ++m) {
-            const auto [from, to] = keying.marks[static_cast<std::size_t>(m)];
-            const auto [before, after] = keying.margins[static_cast<std::size_t>(m)];
-            add_mark(llr + from + before, llr + to - after, outside + from - before,
-                     outside + from + before, outside + to - after, outside + to + after, row,
-                     fitting);
-        }
+        std::fill(row + fitting, row + positions, Impossible);
     }
 }
 

@@ -100,10 +100,14 @@ private:
     bool allowed(int position, int symbol) const;
 
     std::array<Keying, SymbolCount> keying_{};
-    std::array<int, BeaconLength> fixed_{}; ///< symbol at each prefix position, -1 for payload
-    std::vector<double> llr_grid_;          ///< prefix sums sampled on the grid, lead-in first
-    std::vector<double> outside_grid_;      ///< the same for the outside evidence
-    std::vector<double> symbol_scores_;     ///< SymbolCount rows of grid positions
+    std::array<int, BeaconLength> fixed_{};     ///< symbol at each prefix position, -1 for payload
+    std::vector<double> llr_grid_;              ///< prefix sums sampled on the grid, lead-in first
+    std::vector<double> outside_grid_;          ///< the same for the outside evidence
+    std::vector<double> symbol_scores_;         ///< SymbolCount rows of grid positions
+    std::array<int, SymbolCount> mark_order_{}; ///< symbols in the order of their marks' places
+    /// Leading marks each symbol in that order shares with the one before it.
+    std::array<int, SymbolCount> shared_marks_{};
+    std::array<std::vector<double>, MostMarks> mark_sums_; ///< evidence of the first m+1 marks
     std::vector<int> lengths_;     ///< same rows: steps to the last mark's end, when chained
     std::vector<double> lead_in_;  ///< cost of the word gap before a start there
     std::vector<double> lead_out_; ///< cost of the word gap after a line ending there
