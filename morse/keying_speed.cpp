@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace orvane::morse {
@@ -21,26 +22,43 @@ constexpr double CandidateStep = 1.01;
 constexpr double BandRatio = 1.25;
 constexpr double BandWindowShare = 0.6;
 
-double fit(const std::vector<KeyRun>& runs, double unit) {
+/// Logarithms of the lengths of a stretch's runs, with the weight each run's fit carries.
+struct LoggedRun {
+    double log_frames = 0.0;
+    double weight = 0.0;
+    bool key_down = false;
+};
+
+double fit(const std::vector<LoggedRun>& runs, double unit) {
     static constexpr std::array<double, 2> MarkMultiples{1.0, 3.0};
     static constexpr std::array<double, 3> SpaceMultiples{1.0, 3.0, 7.0};
+    // On a log scale the misfit to each multiple is a difference; the nearest multiple fits
+    // best, so only its misfit goes through the exponential.
+    std::array<double, 2> mark_logs{};
+    std::array<double, 3> space_logs{};
+    for (std::size_t m = 0; m < MarkMultiples.size(); ++m) {
+        mark_logs[m] = std::log(MarkMultiples[m] * unit);
+    }
+    for (std::size_t m = 0; m < SpaceMultiples.size(); ++m) {
+        space_logs[m] = std::log(SpaceMultiples[m] * unit);
+    }
     double score = 0.0;
-    for (const KeyRun& run : runs) {
-        double best = 0.0;
-        const auto consider = [&](double multiple) {
-            const double misfit = std::log(run.frames / (multiple * unit)) / FitSpread;
-            best = std::max(best, std::exp(-0.5 * misfit * misfit));
+    for (const LoggedRun& run : runs) {
+        double nearest = std::numeric_limits<double>::infinity();
+        const auto consider = [&](double log_length) {
+            const double misfit = (run.log_frames - log_length) / FitSpread;
+            nearest = std::min(nearest, misfit * misfit);
         };
         if (run.key_down) {
-            for (const double m : MarkMultiples) {
+            for (const double m : mark_logs) {
                 consider(m);
             }
         } else {
-            for (const double m : SpaceMultiples) {
+            for (const double m : space_logs) {
                 consider(m);
             }
         }
-        score += best * std::sqrt(run.frames);
+        score += std::exp(-0.5 * nearest) * run.weight;
     }
     return score;
 }
@@ -67,11 +85,15 @@ std::optional<double> estimate_unit_frames(std::span<const std::complex<float>> 
             continue;
         }
         double total = 0.0;
+        std::vector<LoggedRun> logged;
+        logged.reserve(runs.size());
         for (const KeyRun& run : runs) {
-            total += std::sqrt(run.frames);
+            const double weight = std::sqrt(run.frames);
+            total += weight;
+            logged.push_back({std::log(run.frames), weight, run.key_down});
         }
         for (double unit = band; unit <= band * BandRatio; unit *= CandidateStep) {
-            const double share = fit(runs, unit) / total;
+            const double share = fit(logged, unit) / total;
             if (share > best_share) {
                 best_share = share;
                 best_unit = unit;
