@@ -24,6 +24,23 @@ constexpr double SidebandShare = 0.03;
 /// Local maxima looked at, strongest first, before the search for distinct tones gives up.
 constexpr std::size_t MaximaConsidered = 16;
 
+/// Whether the bin at `bin` could stand out as a present tone: the median of the bins beside it
+/// lies below its power over PresentRatio exactly when more than half of them do. Counting them
+/// is far cheaper than finding the median, and most maxima of a band are noise.
+bool may_be_present(std::span<const double> power, int bin) {
+    const auto bins = static_cast<int>(power.size());
+    const double own = power[static_cast<std::size_t>(bin)];
+    int count = 0;
+    int below = 0;
+    for (int b = std::max(0, bin - NoiseOuter); b <= std::min(bins - 1, bin + NoiseOuter); ++b) {
+        if (std::abs(b - bin) >= NoiseInner) {
+            ++count;
+            below += own > PresentRatio * power[static_cast<std::size_t>(b)] ? 1 : 0;
+        }
+    }
+    return count == 0 || below > count / 2;
+}
+
 } // namespace
 
 bool BandPeak::present() const {
@@ -103,7 +120,7 @@ std::vector<BandPeak> distinct_peaks(std::span<const double> power, double separ
             return distance >= separation &&
                    (distance > SidebandReach || p >= SidebandShare * stronger.power);
         });
-        if (!apart) {
+        if (!apart || !may_be_present(power, bin)) {
             continue;
         }
         const BandPeak peak = peak_at(power, bin);
