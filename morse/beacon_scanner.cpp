@@ -13,6 +13,7 @@
 #include <complex>
 #include <limits>
 #include <span>
+#include <utility>
 
 namespace orvane::morse {
 
@@ -194,26 +195,26 @@ void BeaconScanner::look_early(std::int64_t end, std::vector<HeardBeacon>& out) 
     }
 }
 
-std::pair<double, double> BeaconScanner::choose_unit(double guess, SearchRequest request,
+BeaconScanner::UnitChoice BeaconScanner::choose_unit(double guess, SearchRequest request,
                                                      EvidenceByWidth& evidence,
                                                      std::span<const double> coarse,
                                                      std::span<const double> steps) {
-    double best_unit = guess;
+    UnitChoice best{guess, {}};
     double best_score = -std::numeric_limits<double>::infinity();
     const auto consider = [&](double unit) {
         const Evidence& trial = evidence.at(unit);
         request.llr_prefix = trial.prefix.llr;
         request.outside_prefix = trial.prefix.outside;
         request.unit_frames = unit;
-        const double score = search_.run(request, false).score;
-        if (score > best_score) {
-            best_score = score;
-            best_unit = unit;
+        SearchOutcome outcome = search_.run(request, false);
+        if (outcome.score > best_score) {
+            best_score = outcome.score;
+            best = {unit, std::move(outcome)};
         }
     };
     const auto refine = [&](std::span<const double> fine) {
         for (const double step : fine) {
-            const double centre = best_unit;
+            const double centre = best.unit;
             consider(centre * (1.0 - step));
             consider(centre * (1.0 + step));
         }
@@ -227,7 +228,7 @@ std::pair<double, double> BeaconScanner::choose_unit(double guess, SearchRequest
         }
         refine(steps);
     }
-    return {best_unit, best_score};
+    return best;
 }
 
 std::optional<SenderTiming> BeaconScanner::sender_timing(double guess,
@@ -304,30 +305,30 @@ std::optional<BeaconScanner::Candidate> BeaconScanner::find_line(std::int64_t en
     request.start_first = static_cast<double>(cursor_ - begin);
     request.start_last = static_cast<double>(last_start - begin);
     EvidenceByWidth evidence(sums, noise);
-    double best_unit = 0.0;
+    UnitChoice best;
     if (locked_unit_) {
         request.timing = locked_timing_;
-        best_unit = choose_unit(guess, request, evidence, CoarseFactors, RefineSteps).first;
+        best = choose_unit(guess, request, evidence, CoarseFactors, RefineSteps);
     } else {
         // Textbook lengths first; the sender's own lengths where the keying shows them, kept
         // when they explain the stretch better.
-        const auto [unit, score] =
-            choose_unit(guess, request, evidence, CoarseFactors, RefineSteps);
-        best_unit = unit;
+        best = choose_unit(guess, request, evidence, CoarseFactors, RefineSteps);
         if (const std::optional<SenderTiming> sender = sender_timing(guess, evidence)) {
             SearchRequest own = request;
             own.timing = sender->timing;
-            const auto [own_unit, own_score] =
+            UnitChoice own_best =
                 choose_unit(sender->unit_frames, own, evidence, MeasuredFactors, MeasuredSteps);
-            if (own_score > score + OwnTimingMargin) {
-                best_unit = own_unit;
+            if (own_best.outcome.score > best.outcome.score + OwnTimingMargin) {
+                best = std::move(own_best);
                 request.timing = sender->timing;
             }
         }
     }
+    const double best_unit = best.unit;
     request.unit_frames = best_unit;
     const Evidence& chosen = evidence.at(best_unit);
-    std::optional<Reading> reading = read_line(search_, chosen, request);
+    // The search at the chosen dot has run already: the reading starts from its outcome.
+    std::optional<Reading> reading = read_line(search_, chosen, request, best.outcome);
     // Two beacons may start in one window; the earlier one must not be skipped.
     const double shortest = ShortestBeaconUnits * best_unit;
     while (reading && reading->outcome.start_frame - shortest > request.start_first) {

@@ -70,12 +70,16 @@ private:
     double look_unit() const;
     /// Mean energy over expected noise of the frames in [from, to).
     double mean_energy(std::int64_t from, std::int64_t to) const;
+    /// A dot length tried and the search's outcome there.
+    struct UnitChoice {
+        double unit = 0.0;
+        SearchOutcome outcome;
+    };
     /// The dot length, near `guess`, at which the search with `request`'s timing explains the
-    /// stretch best, and the score there.
+    /// stretch best, and the search's outcome there.
     /// `coarse` are the trial factors around `guess` before the finer `steps`.
-    std::pair<double, double> choose_unit(double guess, SearchRequest request,
-                                          EvidenceByWidth& evidence, std::span<const double> coarse,
-                                          std::span<const double> steps);
+    UnitChoice choose_unit(double guess, SearchRequest request, EvidenceByWidth& evidence,
+                           std::span<const double> coarse, std::span<const double> steps);
     /// The sender's timing as the keying in the stretch shows it, when it differs enough from
     /// textbook keying to be worth a search of its own.
     std::optional<SenderTiming> sender_timing(double guess, EvidenceByWidth& evidence) const;

@@ -65,13 +65,18 @@ bool keyed_in_gaps(const LineFit& fit) {
 
 std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base,
                                  SearchRequest request) {
-    Evidence evidence = base;
-    request.llr_prefix = evidence.prefix.llr;
-    request.outside_prefix = evidence.prefix.outside;
+    request.llr_prefix = base.prefix.llr;
+    request.outside_prefix = base.prefix.outside;
     const SearchOutcome first = search.run(request, false);
+    return read_line(search, base, request, first);
+}
+
+std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base, SearchRequest request,
+                                 const SearchOutcome& first) {
     if (!first.found) {
         return std::nullopt;
     }
+    Evidence evidence = base;
     follow_level(evidence, first, request.unit_frames);
     request.llr_prefix = evidence.prefix.llr;
     request.outside_prefix = evidence.prefix.outside;

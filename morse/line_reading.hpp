@@ -21,4 +21,9 @@ struct Reading {
 std::optional<Reading> read_line(BeaconSearch& search, const Evidence& evidence,
                                  SearchRequest request);
 
+/// The same, where `first` is what `search` found for `request` on `evidence` without
+/// alternatives: a caller that has run that search already need not run it again.
+std::optional<Reading> read_line(BeaconSearch& search, const Evidence& evidence,
+                                 SearchRequest request, const SearchOutcome& first);
+
 } // namespace orvane::morse
