@@ -249,19 +249,19 @@ void TelemetryChart::update_frame_axis() {
     }
     frame_axis_->setStartValue(-0.5);
     double previous = -0.5;
-    int right_margin = RightMargin;
     for (const int frame : labelled_) {
         // Labels stand under the bar that holds their frame.
-        const int bar = std::max(layout_.bar_of(frame - 1), 0);
-        const double at = bar + 0.0;
+        const double at = std::max(layout_.bar_of(frame - 1), 0) + 0.0;
         if (at > previous) {
-            const QString label = QString::number(frame);
-            frame_axis_->append(label, at);
+            frame_axis_->append(QString::number(frame), at);
             previous = at;
-            right_margin = label_right_margin(metrics.horizontalAdvance(label), bar, layout_,
-                                              plot_width(), RightMargin);
         }
     }
+    // Room for the widest label under the last bar, whether it is labelled or not: the plot
+    // keeps its width while frames are typed and deleted.
+    const int right_margin =
+        label_right_margin(metrics.horizontalAdvance(QString::number(layout_.frames)),
+                           layout_.bars - 1, layout_, plot_width(), RightMargin);
     if (chart_->margins().right() != right_margin) {
         QMargins margins = chart_->margins();
         margins.setRight(right_margin);
