@@ -1,5 +1,6 @@
 #include "morse/fft.hpp"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -8,17 +9,51 @@ namespace orvane::morse {
 
 namespace {
 
+/// Butterflies per block: a fixed count the compiler turns into vector code.
+constexpr int Block = 8;
+
+void butterfly(float* __restrict are, float* __restrict aim, float* __restrict bre,
+               float* __restrict bim, const float* __restrict wr, const float* __restrict wi,
+               int k) {
+    const float tr = wr[k] * bre[k] - wi[k] * bim[k];
+    const float ti = wr[k] * bim[k] + wi[k] * bre[k];
+    bre[k] = are[k] - tr;
+    bim[k] = aim[k] - ti;
+    are[k] += tr;
+    aim[k] += ti;
+}
+
 /// One run of butterflies; the halves never overlap, which lets the compiler vectorise.
 void butterflies(float* __restrict are, float* __restrict aim, float* __restrict bre,
                  float* __restrict bim, const float* __restrict wr, const float* __restrict wi,
                  int count) {
-    for (int k = 0; k < count; ++k) {
-        const float tr = wr[k] * bre[k] - wi[k] * bim[k];
-        const float ti = wr[k] * bim[k] + wi[k] * bre[k];
-        bre[k] = are[k] - tr;
-        bim[k] = aim[k] - ti;
-        are[k] += tr;
-        aim[k] += ti;
+    int k = 0;
+    for (; k + Block <= count; k += Block) {
+        // Every load of a block comes before its stores, so that no store may alias a load
+        // and the block becomes vector code once inlined.
+        std::array<float, Block> tr{};
+        std::array<float, Block> ti{};
+        std::array<float, Block> ar{};
+        std::array<float, Block> ai{};
+#pragma GCC unroll 8
+        for (int j = 0; j < Block; ++j) {
+            const auto at = static_cast<std::size_t>(j);
+            tr[at] = wr[k + j] * bre[k + j] - wi[k + j] * bim[k + j];
+            ti[at] = wr[k + j] * bim[k + j] + wi[k + j] * bre[k + j];
+            ar[at] = are[k + j];
+            ai[at] = aim[k + j];
+        }
+#pragma GCC unroll 8
+        for (int j = 0; j < Block; ++j) {
+            const auto at = static_cast<std::size_t>(j);
+            bre[k + j] = ar[at] - tr[at];
+            bim[k + j] = ai[at] - ti[at];
+            are[k + j] = ar[at] + tr[at];
+            aim[k + j] = ai[at] + ti[at];
+        }
+    }
+    for (; k < count; ++k) {
+        butterfly(are, aim, bre, bim, wr, wi, k);
     }
 }
 
