@@ -30,15 +30,36 @@ constexpr std::size_t MaximaConsidered = 16;
 bool may_be_present(std::span<const double> power, int bin) {
     const auto bins = static_cast<int>(power.size());
     const double own = power[static_cast<std::size_t>(bin)];
-    int count = 0;
+    const int first = std::max(0, bin - NoiseOuter);
+    const int last = std::min(bins - 1, bin + NoiseOuter);
+    // The bins beside: both sides of the main lobe, clipped to the band.
+    const int count = std::max(0, std::min(last, bin - NoiseInner) - first + 1) +
+                      std::max(0, last - std::max(first, bin + NoiseInner) + 1);
+    if (count == 0) {
+        return true;
+    }
+    // The count stops as soon as it is decided either way.
     int below = 0;
-    for (int b = std::max(0, bin - NoiseOuter); b <= std::min(bins - 1, bin + NoiseOuter); ++b) {
-        if (std::abs(b - bin) >= NoiseInner) {
-            ++count;
-            below += own > PresentRatio * power[static_cast<std::size_t>(b)] ? 1 : 0;
+    int above = 0;
+    const auto weigh = [&](int b) {
+        if (own > PresentRatio * power[static_cast<std::size_t>(b)]) {
+            ++below;
+        } else {
+            ++above;
+        }
+        return below > count / 2 || above >= count - count / 2;
+    };
+    for (int b = first; b <= std::min(last, bin - NoiseInner); ++b) {
+        if (weigh(b)) {
+            return below > count / 2;
         }
     }
-    return count == 0 || below > count / 2;
+    for (int b = std::max(first, bin + NoiseInner); b <= last; ++b) {
+        if (weigh(b)) {
+            return below > count / 2;
+        }
+    }
+    return below > count / 2;
 }
 
 } // namespace
@@ -98,6 +119,7 @@ std::vector<BandPeak> distinct_peaks(std::span<const double> power, double separ
                                      std::size_t most) {
     const auto bins = static_cast<int>(power.size());
     std::vector<int> maxima;
+    maxima.reserve(power.size() / 2 + 1);
     for (int b = 0; b < bins; ++b) {
         const double p = power[static_cast<std::size_t>(b)];
         if ((b == 0 || p >= power[static_cast<std::size_t>(b - 1)]) &&
