@@ -21,6 +21,13 @@ constexpr double CandidateStep = 1.01;
 /// Speed bands, each this factor wide, and the window each band smooths with, in dots.
 constexpr double BandRatio = 1.25;
 constexpr double BandWindowShare = 0.6;
+/// Dots added to every mark and taken from every key-up by the weightings fitted besides
+/// textbook keying: weighting 30 and 70, between which lighter and heavier fists still fit.
+/// Without them a light fist's shrunk dots and stretched key-ups fit a dot of half the length
+/// as well as the true one. They are fitted at every few candidates only, to save time; the
+/// search refines the speed anyway.
+constexpr std::array<double, 2> WeightingShifts{-0.4, 0.4};
+constexpr int WeightedEvery = 3;
 
 /// Logarithms of the lengths of a stretch's runs, with the weight each run's fit carries.
 struct LoggedRun {
@@ -29,7 +36,9 @@ struct LoggedRun {
     bool key_down = false;
 };
 
-double fit(const std::vector<LoggedRun>& runs, double unit) {
+/// How well `runs` fit, by weight, a dot of `unit` frames keyed with every mark `shift` dots
+/// longer and every key-up as much shorter.
+double fit(const std::vector<LoggedRun>& runs, double unit, double shift) {
     static constexpr std::array<double, 2> MarkMultiples{1.0, 3.0};
     static constexpr std::array<double, 3> SpaceMultiples{1.0, 3.0, 7.0};
     // On a log scale the misfit to each multiple is a difference; the nearest multiple fits
@@ -37,10 +46,10 @@ double fit(const std::vector<LoggedRun>& runs, double unit) {
     std::array<double, 2> mark_logs{};
     std::array<double, 3> space_logs{};
     for (std::size_t m = 0; m < MarkMultiples.size(); ++m) {
-        mark_logs[m] = std::log(MarkMultiples[m] * unit);
+        mark_logs[m] = std::log((MarkMultiples[m] + shift) * unit);
     }
     for (std::size_t m = 0; m < SpaceMultiples.size(); ++m) {
-        space_logs[m] = std::log(SpaceMultiples[m] * unit);
+        space_logs[m] = std::log((SpaceMultiples[m] - shift) * unit);
     }
     double score = 0.0;
     for (const LoggedRun& run : runs) {
@@ -92,11 +101,20 @@ std::optional<double> estimate_unit_frames(std::span<const std::complex<float>> 
             total += weight;
             logged.push_back({std::log(run.frames), weight, run.key_down});
         }
-        for (double unit = band; unit <= band * BandRatio; unit *= CandidateStep) {
-            const double share = fit(logged, unit) / total;
+        const auto consider = [&](double unit, double shift) {
+            const double share = fit(logged, unit, shift) / total;
             if (share > best_share) {
                 best_share = share;
                 best_unit = unit;
+            }
+        };
+        int candidate = 0;
+        for (double unit = band; unit <= band * BandRatio; unit *= CandidateStep, ++candidate) {
+            consider(unit, 0.0);
+            if (candidate % WeightedEvery == 0) {
+                for (const double shift : WeightingShifts) {
+                    consider(unit, shift);
+                }
             }
         }
     }

@@ -16,7 +16,8 @@ constexpr double unit_seconds(double wpm) {
 }
 
 /// Estimates the dot length in frames of the keying in `baseband` (with its per-frame noise),
-/// fitting the durations of key-down and key-up runs to 1, 3 and 7 dots. Each speed band is
+/// fitting the durations of key-down and key-up runs to 1, 3 and 7 dots, textbook or weighted
+/// (marks longer or shorter by as much as key-ups are shorter or longer). Each speed band is
 /// judged on an envelope smoothed to suit its own dot length, so slow keying deep in noise is
 /// not mistaken for fast keying made of noise spikes. Empty when no band shows keying.
 std::optional<double> estimate_unit_frames(std::span<const std::complex<float>> baseband,

@@ -77,6 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         FistCase{"Weighting30", fist(3.0, 30, 7, 0)}, FistCase{"Weighting70", fist(3.0, 70, 7, 0)},
         FistCase{"Weighting30At30Wpm", fist(3.0, 30, 7, 0), 30},
         FistCase{"Weighting70At12Wpm", fist(3.0, 70, 7, 0), 12},
+        // Deep in noise a light fist's shrunk dots look like a sender twice as fast.
+        FistCase{"Weighting30At12WpmInNoise", fist(3.0, 30, 7, 0), 12, -9, 0.05},
         FistCase{"StretchedMarks", stretched_marks(1.3, 0.62), 20, 9},
         FistCase{"ShortWordGap5", fist(3.0, 50, 5, 0)},
         FistCase{"ShortWordGap5_5", fist(3.0, 50, 5.5, 0)},
