@@ -368,6 +368,29 @@ void BeaconSearch::forward(int starts) {
     reach_.assign(levels, {0, 0});
     reach_[0] = {0, starts};
 
+    // A payload character of any symbol moves the line on by the symbol's length alone, so
+    // the symbols of one length are taken together by the best of their scores: adding the
+    // score before a start keeps their order, and trace_back() finds the same symbol again.
+    shift_lengths_.clear();
+    if (!chained_) {
+        for (int s = 0; s < SymbolCount; ++s) {
+            const int shift = advance(s);
+            const double* scores = &symbol_scores_[static_cast<std::size_t>(s) * grid];
+            const auto known = std::find(shift_lengths_.begin(), shift_lengths_.end(), shift);
+            const auto row = static_cast<std::size_t>(known - shift_lengths_.begin()) * grid;
+            if (known == shift_lengths_.end()) {
+                shift_lengths_.push_back(shift);
+                shift_scores_.resize(shift_lengths_.size() * grid);
+                std::copy_n(scores, grid, shift_scores_.begin() + static_cast<std::ptrdiff_t>(row));
+                continue;
+            }
+            double* best = &shift_scores_[row];
+            for (std::size_t g = 0; g < grid; ++g) {
+                best[g] = std::max(best[g], scores[g]);
+            }
+        }
+    }
+
     // Only the best scores are kept; trace_back() finds again which step gave each.
     for (int i = 0; i < BeaconLength; ++i) {
         const std::vector<double>& from = start_[static_cast<std::size_t>(i)];
@@ -375,12 +398,16 @@ void BeaconSearch::forward(int starts) {
         const auto [lo, hi] = reach_[static_cast<std::size_t>(i)];
         int to_lo = grid_;
         int to_hi = 0;
-        for (int s = 0; s < SymbolCount; ++s) {
-            if (!allowed(i, s)) {
+        const bool by_length = !chained_ && fixed_[static_cast<std::size_t>(i)] < 0;
+        const int rows = by_length ? static_cast<int>(shift_lengths_.size()) : SymbolCount;
+        for (int r = 0; r < rows; ++r) {
+            const int s = r;
+            if (!by_length && !allowed(i, s)) {
                 continue;
             }
-            const int shift = advance(s);
-            const double* scores = &symbol_scores_[static_cast<std::size_t>(s) * grid];
+            const int shift = by_length ? shift_lengths_[static_cast<std::size_t>(r)] : advance(s);
+            const double* scores = by_length ? &shift_scores_[static_cast<std::size_t>(r) * grid]
+                                             : &symbol_scores_[static_cast<std::size_t>(s) * grid];
             if (chained_) {
                 // Each start carries on from where its own last mark ended.
                 to_lo = std::min(to_lo, lo + chain_.least(s) + gap_steps_);

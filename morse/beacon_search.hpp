@@ -108,9 +108,11 @@ private:
     /// Leading marks each symbol in that order shares with the one before it.
     std::array<int, SymbolCount> shared_marks_{};
     std::array<std::vector<double>, MostMarks> mark_sums_; ///< evidence of the first m+1 marks
-    std::vector<int> lengths_;     ///< same rows: steps to the last mark's end, when chained
-    std::vector<double> lead_in_;  ///< cost of the word gap before a start there
-    std::vector<double> lead_out_; ///< cost of the word gap after a line ending there
+    std::vector<int> shift_lengths_;   ///< each distinct length of a symbol with its gap, in steps
+    std::vector<double> shift_scores_; ///< rows of the best symbol score of each such length
+    std::vector<int> lengths_;         ///< same rows: steps to the last mark's end, when chained
+    std::vector<double> lead_in_;      ///< cost of the word gap before a start there
+    std::vector<double> lead_out_;     ///< cost of the word gap after a line ending there
     std::vector<std::vector<double>> start_;   ///< best score up to a character starting there
     std::vector<std::vector<double>> nominal_; ///< same, before the gap tolerance is applied
     std::vector<double> ends_;                 ///< best score of a line ending there
