@@ -17,17 +17,21 @@ inline constexpr double UncertainBelow = 0.95;
 /// Whether every character of `beacon` has at least `min_confidence`.
 bool line_trusted(const HeardBeacon& beacon, double min_confidence = UncertainBelow);
 
-/// How far the evidence of a line is to be discounted, at least 1: more where some
-/// character's marks fall below the level the evidence assumed there (a fade the level model
-/// followed only roughly), where that level had to follow a fast fade far below the slow one,
-/// where the level is low (its estimate is rough then), and a great deal where a mark is
-/// missing altogether.
-double evidence_temperature(const LineFit& fit);
+/// How far the evidence of each character of a line is to be discounted, at least 1: more
+/// where the character's marks fall below the level the evidence assumed there, and the
+/// shortfall of the line's weakest character on every character where the level model is seen
+/// following a fast fade or the level is too low to say which character a fade hit; more on
+/// all where that level had to follow a fast fade far below the slow one, where the level is
+/// low (its estimate is rough then), and a great deal where a mark is missing altogether.
+std::array<double, BeaconLength> evidence_temperatures(const LineFit& fit);
 
 /// Turns the search's per-position evidence into the reported guess for every character: the
 /// posterior of each character against every other and against none fitting, its scores
-/// divided by `temperature`.
-std::array<CharGuess, BeaconLength> char_guesses(const SearchOutcome& outcome,
-                                                 double temperature = 1.0);
+/// divided by that character's `temperatures`.
+std::array<CharGuess, BeaconLength>
+char_guesses(const SearchOutcome& outcome, const std::array<double, BeaconLength>& temperatures);
+
+/// The search's own posteriors, undiscounted.
+std::array<CharGuess, BeaconLength> char_guesses(const SearchOutcome& outcome);
 
 } // namespace orvane::morse

@@ -15,7 +15,7 @@ QString tone_choice_text(bool decoding, std::optional<double> locked_hz,
     QString text =
         locked_hz
             ? QStringLiteral("Decoding the tone chosen near %1 Hz").arg(std::lround(*locked_hz))
-            : QStringLiteral("Decoding every tone in the band");
+            : QStringLiteral("Decoding the strongest tone");
     text += followed_hz ? QStringLiteral(", now %1 Hz").arg(std::lround(*followed_hz))
                         : QStringLiteral(", none heard now");
     return text + QStringLiteral("; click a trace to choose one");

@@ -57,7 +57,7 @@ WaterfallWindow::WaterfallWindow(std::shared_ptr<listening::SpectrumRows> rows,
     tone_text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto_button_ = new QPushButton(QStringLiteral("&Auto"), this);
     auto_button_->setObjectName(QStringLiteral("WaterfallAuto"));
-    auto_button_->setAccessibleDescription(QStringLiteral("Decode every tone in the band again"));
+    auto_button_->setAccessibleDescription(QStringLiteral("Decode the strongest tone again"));
     auto* speed_label = new QLabel(QStringLiteral("&Speed:"), this);
     speed_ = new QComboBox(this);
     speed_->setObjectName(QStringLiteral("WaterfallSpeed"));

@@ -27,8 +27,8 @@ TEST_P(ToneChoiceText, SaysWhatIsDecodedNow) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ToneChoiceText,
     ::testing::Values(
-        StatusCase{"every_tone_followed", true, std::nullopt, 750.0,
-                   "Decoding every tone in the band, now 750 Hz; click a trace to choose one"},
+        StatusCase{"strongest_followed", true, std::nullopt, 750.0,
+                   "Decoding the strongest tone, now 750 Hz; click a trace to choose one"},
         StatusCase{"chosen_none_heard", true, 812.4, std::nullopt,
                    "Decoding the tone chosen near 812 Hz, none heard now; click a trace to choose "
                    "one"},

@@ -218,7 +218,7 @@ private slots:
         const auto* tone = waterfall.findChild<QLabel*>(QStringLiteral("WaterfallTone"));
         QCOMPARE(tone->text(), QStringLiteral("Nothing is being decoded"));
         QVERIFY(form->hearing().open_recording(pass.path));
-        QVERIFY(tone->text().startsWith(QStringLiteral("Decoding every tone in the band")));
+        QVERIFY(tone->text().startsWith(QStringLiteral("Decoding the strongest tone")));
         QTRY_VERIFY_WITH_TIMEOUT(!form->hearing().reading_recording(), 60000);
         waterfall.take_spectra(); // the last spectra arrive after the end
         QCOMPARE(tone->text(), QStringLiteral("Nothing is being decoded"));
