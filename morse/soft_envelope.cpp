@@ -109,17 +109,17 @@ double robust_llr(double llr) {
     return log_add_exp(keep + llr, stray) - log_add_exp(keep, stray + llr);
 }
 
-/// The key-down level, at most `level` and at least `range` below it, that best explains a
-/// window of `energy`.
-double fading_level(double level, double energy, double range) {
-    const double lowest = std::max(level / range, std::min(level, FadingFloor));
+/// The key-down level, at most `level` and at least `range` below it but not below `floor`,
+/// that best explains a window of `energy`.
+double fading_level(double level, double energy, double range, double floor) {
+    const double lowest = std::max(level / range, std::min(level, floor));
     return std::clamp(energy - 1.0, lowest, level);
 }
 
 } // namespace
 
 LlrPrefix mark_llr_prefix(std::span<const float> energy, std::span<const float> mark_snr, int width,
-                          double fading_range) {
+                          double fading_range, double fading_floor) {
     LlrPrefix prefix;
     prefix.llr.assign(energy.size() + 1, 0.0);
     prefix.outside.assign(energy.size() + 1, 0.0);
@@ -127,7 +127,7 @@ LlrPrefix mark_llr_prefix(std::span<const float> energy, std::span<const float> 
     for (std::size_t k = 0; k < energy.size(); ++k) {
         // Rician key-down against exponential key-up, for one window's normalised energy, at the
         // key-down level within the fading range that explains the window best.
-        const double lambda = fading_level(mark_snr[k], energy[k], fading_range);
+        const double lambda = fading_level(mark_snr[k], energy[k], fading_range, fading_floor);
         const double llr = robust_llr(-lambda + log_bessel_i0(2.0 * std::sqrt(lambda * energy[k])));
         prefix.llr[k + 1] = prefix.llr[k] + scale * llr;
         // log(1 - p + p e^x) for the whole window, kept finite for large x.

@@ -47,8 +47,8 @@ inline constexpr double OutlierShare = 0.01;
 inline constexpr double FadingFloor = 8.0;
 /// `fading_range` is how far below `mark_snr` the key-down level may lie at any window (1 for a
 /// steady level): a spinning transmitter's nulls take it there for a few marks, faster than any
-/// estimate follows.
+/// estimate follows. No window's key-down is taken below `fading_floor` on that account.
 LlrPrefix mark_llr_prefix(std::span<const float> energy, std::span<const float> mark_snr, int width,
-                          double fading_range = 1.0);
+                          double fading_range = 1.0, double fading_floor = FadingFloor);
 
 } // namespace orvane::morse

@@ -21,10 +21,14 @@ constexpr double FadingSeconds = 0.07;
 constexpr double NearestMarkUnits = 1.5;
 constexpr double FadingSpreads = 2.0;
 /// Ratio of the marks' high to low level against the steady level (90th to 10th percentile)
-/// that shows fast fading, and the depth below the followed level a window's key-down may
-/// then have.
+/// that shows fast fading, and the depth below the level a window's key-down may have where
+/// fading is evident or not yet ruled out.
 constexpr double FadingEvident = 3.0;
 constexpr double FadingRange = 3.0;
+/// Window SNR under which the first reading grants no fading range (15 dB in a window, about
+/// -4 dB in 2500 Hz at 20 WPM): there a faded mark is too close to the noise to be told from
+/// it before the level is followed, and granting it costs steady lines at low SNR.
+constexpr double FirstReadingFloor = 32.0;
 
 } // namespace
 
@@ -40,7 +44,11 @@ Evidence evidence_at(std::span<const std::complex<float>> sums, std::span<const 
     const double level = mark_snr_from_moments(evidence.energy);
     evidence.level = local_mark_snr(evidence.energy,
                                     static_cast<std::size_t>(LevelSeconds * FrameRateHz), level);
-    evidence.prefix = mark_llr_prefix(evidence.energy, evidence.level, evidence.width);
+    // Before any reading says whether the level swings, a mark in a null is allowed its depth:
+    // taken at the steady level, a strong faded mark reads as key-up, the first reading comes
+    // out garbled, and the level followed from it is wrong too.
+    evidence.prefix = mark_llr_prefix(evidence.energy, evidence.level, evidence.width, FadingRange,
+                                      FirstReadingFloor);
     return evidence;
 }
 

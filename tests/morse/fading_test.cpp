@@ -64,7 +64,11 @@ TEST_P(SpinFading, ReadsThroughTheNullsAndFlagsWhatTheyTake) {
 
 INSTANTIATE_TEST_SUITE_P(Nulls, SpinFading,
                          testing::Values(SpinCase{"Minus10dBOnceASecond", 10.0, 1.0, 3.0, 5},
-                                         SpinCase{"Minus10dBTwiceASecond", 10.0, 2.0, 3.0, 2}),
+                                         SpinCase{"Minus10dBTwiceASecond", 10.0, 2.0, 3.0, 2},
+                                         // Strong marks in a null are still far above the
+                                         // noise: each one must read as key-down.
+                                         SpinCase{"Minus10dBTwiceASecondStrong", 10.0, 2.0, 9.0,
+                                                  6}),
                          orvane::test::CaseName());
 
 } // namespace
