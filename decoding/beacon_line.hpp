@@ -35,6 +35,21 @@ inline bool read_beacon_line(std::string_view line, BeaconLine& out) {
     std::size_t count = 0;
     const char* const data = line.data();
     const std::size_t length = line.size();
+    if (length == FrameLength) {
+        // Most lines are ten printable ASCII characters: checked and upper-cased without a
+        // branch per byte, with the same result the loop below gives them.
+        bool printable = true;
+        for (std::size_t i = 0; i < FrameLength; ++i) {
+            const auto byte = static_cast<unsigned char>(data[i]);
+            printable &= byte > ' ' && byte < 0x80U;
+            const bool lower = byte >= 'a' && byte <= 'z';
+            out.bytes[i] = static_cast<char>(byte - (lower ? 'a' - 'A' : 0));
+        }
+        if (printable) {
+            out.size = FrameLength;
+            return out.bytes[0] == 'T' && out.bytes[1] == '1';
+        }
+    }
     for (std::size_t pos = 0; pos < length;) {
         const auto byte = static_cast<unsigned char>(data[pos]);
         if (byte == ' ') {

@@ -90,6 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
                                "T1KCAJXA\xf0\x9f\x93\xa1"
                                "5",
                                1},
+                      LineCase{"TenBytesNineCharacters",
+                               "T1KCAJX\xc3\xa9"
+                               "5",
+                               0},
                       LineCase{"InvalidByteCountsOnce",
                                "T1KCAJXA\xff"
                                "5",
@@ -102,6 +106,38 @@ INSTANTIATE_TEST_SUITE_P(
                                "T1KCAJXA0\xc2\xa0"
                                "5",
                                0}),
+    CaseName());
+
+struct NormalisedCase {
+    const char* name;
+    std::string text;
+    std::string line;
+};
+
+void PrintTo(const NormalisedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NormalisedLine : public ::testing::TestWithParam<NormalisedCase> {};
+
+// Ten-byte lines take a quicker road than others; both must store the same line.
+TEST_P(NormalisedLine, StoresTheLineUpperCased) {
+    TLM_Table table;
+    Decode_Beacon(GetParam().text, table);
+    ASSERT_EQ(table.FrameCount(), 1);
+    EXPECT_EQ(table.line(1), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, NormalisedLine,
+    ::testing::Values(
+        NormalisedCase{"MixedCase", "t1KcAjXa05", "T1KCAJXA05"},
+        NormalisedCase{"LettersBesideTheAlphabetStay", "T1`{@[z~aZ", "T1`{@[Z~AZ"},
+        NormalisedCase{"DeleteStays", "T1KCAJXA0\x7f", "T1KCAJXA0\x7f"},
+        NormalisedCase{"ControlCharacterStays", "T1KCAJXA0\x01", "T1KCAJXA0\x01"},
+        NormalisedCase{"NulIsReplaced", std::string("T1KCAJXA0\0", 10),
+                       "T1KCAJXA0\xEF\xBF\xBD"},
+        NormalisedCase{"SpacedLowerCase", "t1 kcaj xa05", "T1KCAJXA05"}),
     CaseName());
 
 TEST(DecodeBeacon, NonAsciiCharactersStayAsTheyAre) {
