@@ -10,9 +10,8 @@ namespace {
 /// Log of the temperature of a steady line at high SNR, and the weights in it of: a fade the
 /// level model did not follow (1 - the share of a character's mark energy in the level it
 /// assumed there: the character's own, or the line's lowest where that is shared), the deepest
-/// fast fade it did follow (1 - the lowest
-/// share of the slow level that the followed level kept), and the inverse root of the line's
-/// window SNR. First fitted to the payload characters of the benchmark's field variants by
+/// fast fade it did follow (1 - the lowest share of the slow level that the followed level
+/// kept), and the inverse root of the line's window SNR. First fitted to the payload characters of the benchmark's field variants by
 /// their log-loss, then raised until no variant of the field table printed a wrong line.
 constexpr double SteadyLogTemperature = 0.0;
 constexpr double FadeWeight = 2.0;

@@ -1,5 +1,6 @@
 #include "morse/track_decoder.hpp"
 
+#include "morse/keying_speed.hpp"
 #include "morse/line_keying.hpp"
 #include "morse/working_rate.hpp"
 
@@ -53,7 +54,7 @@ TrackDecoder::GapCheck TrackDecoder::check_gaps(const HeardBeacon& beacon) const
     const std::vector<std::complex<float>> sums(sums_.begin() + first, sums_.begin() + last);
     const std::vector<float> noise(noise_.begin() + first, noise_.begin() + last);
     const std::optional<std::size_t> gap =
-        word_gap_inside(sums, noise, FrameRateHz * 1.2 / std::max(beacon.wpm, 1.0));
+        word_gap_inside(sums, noise, unit_seconds(std::max(beacon.wpm, 1.0)) * FrameRateHz);
     if (!gap) {
         return GapCheck::None;
     }
