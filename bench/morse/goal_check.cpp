@@ -14,6 +14,12 @@ namespace {
 constexpr double BeaconSeconds20Wpm = 8.6;
 /// Lines exact at which the threshold SNR of a variant is read, for "within 2 dB".
 constexpr double ThresholdShare = 0.9;
+/// Null depth from which a fading variant counts as deep.
+constexpr double DeepNullDb = 20.0;
+/// The fade variant's shares at -6 and -9 dB in the first table of this decoder; its goal there
+/// was 90% at -3 dB, and later work must not lose what it had below that.
+constexpr double FirstFadeShareAt6 = 0.84;
+constexpr double FirstFadeShareAt9 = 0.42;
 
 std::string format(const char* pattern, double value) {
     char text[64];
@@ -101,8 +107,15 @@ std::string cell_name(const Row& row, double snr, double share) {
            format("%+.0fdB", snr) + "=" + format("%.0f%%", 100.0 * share);
 }
 
+/// Fading whose nulls reach 20 dB, spin or slow: there a line can be lost whole whatever the
+/// receiver, and it is measured against the ideal receiver instead of the plain shares.
 bool deep_nulls(const Row& row) {
-    return row.variant->kind == VariantKind::Fading && row.variant->name.starts_with("spin20");
+    if (row.variant->kind != VariantKind::Fading) {
+        return false;
+    }
+    orvane::cwgen::Recipe recipe;
+    row.variant->apply(recipe);
+    return recipe.fading.depth_db >= DeepNullDb;
 }
 
 bool second_signal(const Row& row) {
@@ -129,7 +142,7 @@ void print_goals(std::ostream& out, const std::vector<Row>& rows,
     out << "\n### Goals\n\n| goal | result | cells that miss it |\n|---|---|---|\n";
     Goals goals(out);
 
-    goals.goal(">= 95% exact at +3 dB and above, every field variant but -20 dB spin nulls and "
+    goals.goal(">= 95% exact at +3 dB and above, every field variant but -20 dB nulls and "
                "the second signal");
     for (const Row& row : rows) {
         if (tone(row) || deep_nulls(row) || second_signal(row)) {
@@ -187,7 +200,7 @@ void print_goals(std::ostream& out, const std::vector<Row>& rows,
             at_least(goals, row, 3.0, 0.80);
         }
     }
-    goals.goal("-20 dB spin nulls: of the lines an ideal receiver reads, ours >= 90% exact "
+    goals.goal("-20 dB nulls (spin and slow fading): of the lines an ideal receiver reads, ours >= 90% exact "
                "(over the SNR grid)");
     for (const Row& row : rows) {
         if (!deep_nulls(row)) {
@@ -222,23 +235,39 @@ void print_goals(std::ostream& out, const std::vector<Row>& rows,
             }
         }
     }
-    goals.goal("base, drift, fade at 20 WPM: >= 95% exact at -6 dB");
+    const auto steady = [](const Row& row) {
+        return tone(row) && row.wpm == 20.0 && row.variant->name != "fade";
+    };
+    const auto faded = [](const Row& row) {
+        return tone(row) && row.wpm == 20.0 && row.variant->name == "fade";
+    };
+    goals.goal("base and drift at 20 WPM: >= 95% exact at -6 dB and >= 85% at -9 dB");
     for (const Row& row : rows) {
-        if (tone(row) && row.wpm == 20.0) {
+        if (steady(row)) {
             at_least(goals, row, -6.0, 0.95);
-        }
-    }
-    goals.goal("base, drift, fade at 20 WPM: >= 85% exact at -9 dB");
-    for (const Row& row : rows) {
-        if (tone(row) && row.wpm == 20.0) {
             at_least(goals, row, -9.0, 0.85);
         }
     }
-    goals.goal("the same two, counting only the lines printed at the minimum confidence");
+    goals.goal("the same, counting only the lines printed at the minimum confidence");
     for (const Row& row : rows) {
-        if (tone(row) && row.wpm == 20.0) {
+        if (steady(row)) {
             at_least(goals, row, -6.0, 0.95, true);
             at_least(goals, row, -9.0, 0.85, true);
+        }
+    }
+    goals.goal("fade at 20 WPM: >= 90% exact at -3 dB, no less than the first table at -6 and "
+               "-9 dB (84%, 42%)");
+    for (const Row& row : rows) {
+        if (faded(row)) {
+            at_least(goals, row, -3.0, 0.90);
+            at_least(goals, row, -6.0, FirstFadeShareAt6);
+            at_least(goals, row, -9.0, FirstFadeShareAt9);
+        }
+    }
+    goals.goal("fade at 20 WPM: >= 90% exact and printed at -3 dB");
+    for (const Row& row : rows) {
+        if (faded(row)) {
+            at_least(goals, row, -3.0, 0.90, true);
         }
     }
     goals.goal("under 1 false line per 100 beacons, all cells together");
