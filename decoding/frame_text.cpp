@@ -147,7 +147,7 @@ template <std::size_t N> double table_value(const codes::CodeTable<N>& table, ch
 }
 
 /// The beacon positions whose code has a line of its own, in the order of the lines.
-constexpr std::array<std::size_t, 5> CodeLinePositions = {3, 4, 5, 6, 8};
+constexpr std::array<std::size_t, FrameTextWriter::CodeLines> CodeLinePositions = {3, 4, 5, 6, 8};
 static_assert(beacon_position(Quantity::BatteryVoltage) == CodeLinePositions[0] &&
               beacon_position(Quantity::SystemCurrent) == CodeLinePositions[1] &&
               beacon_position(Quantity::BatteryTemperature) == CodeLinePositions[3]);
@@ -162,7 +162,7 @@ void write_code_line(FrameWriter& w, std::size_t position) {
         w.measured(codes::SystemCurrent, Quantity::SystemCurrent);
         break;
     case 5:
-        w.line(codes::antenna_text(w.char_code(5)));
+        w.line(codes::antenna_text(w.char_code(position)));
         break;
     case 6:
         w.measured(codes::BatteryTemperature, Quantity::BatteryTemperature);

@@ -28,6 +28,10 @@ std::size_t write_frame_text(std::string_view line, std::string_view line_end, c
 /// gives for an ASCII character, and each uptime line, is made once and copied after.
 class FrameTextWriter {
 public:
+    /// The frame's lines that stand for one code each: voltage, current, antenna, temperature,
+    /// trigger.
+    static constexpr std::size_t CodeLines = 5;
+
     explicit FrameTextWriter(std::string_view line_end);
 
     /// `write_frame_text(line, line_end, out)`.
@@ -38,7 +42,7 @@ private:
     static constexpr int MaxUptime = 36 * 36;
 
     std::string line_end_;
-    std::array<std::array<std::string, Ascii>, 5> code_lines_; ///< by code position, character
+    std::array<std::array<std::string, Ascii>, CodeLines> code_lines_; ///< by code position, character
     std::vector<std::string> uptime_lines_;                    ///< by minutes
 };
 
