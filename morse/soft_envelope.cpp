@@ -56,9 +56,10 @@ std::vector<float> local_mark_snr(std::span<const float> energy, std::size_t rea
         first[k + 1] = first[k] + energy[k];
         second[k + 1] = second[k] + static_cast<double>(energy[k]) * energy[k];
     }
-    // A faded stretch may be 6 dB or more below the whole; a locally higher estimate than the
-    // whole's is mostly noise, and overestimates cost more than underestimates.
-    constexpr double Deepest = 1.0 / 16.0;
+    // A faded stretch may be 6 dB or more below the whole, a two-path null 20 dB below its
+    // peaks; a locally higher estimate than the whole's is mostly noise, and overestimates cost
+    // more than underestimates.
+    constexpr double Deepest = 1.0 / 100.0;
     constexpr double Highest = 1.5;
     std::vector<float> level(n);
     for (std::size_t k = 0; k < n; ++k) {

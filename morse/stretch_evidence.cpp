@@ -19,6 +19,9 @@ constexpr double LevelSeconds = 0.8;
 /// they must stray from the steady level before they replace it.
 constexpr double FadingSeconds = 0.07;
 constexpr double NearestMarkUnits = 1.5;
+/// Standard deviations of its own noise by which the slope of the level must stand out before
+/// the steady estimate follows it: at low SNR a slope fitted to noisy marks only adds noise.
+constexpr double TiltSpreads = 3.0;
 constexpr double FadingSpreads = 2.0;
 /// Ratio of the marks' high to low level against the steady level (90th to 10th percentile)
 /// that shows fast fading, and the depth below the level a window's key-down may have where
@@ -80,9 +83,17 @@ void follow_level(Evidence& evidence, const SearchOutcome& outcome, double unit)
             }
         }
     }
+    // Moments of the key-down frames' times, and of their excess against time, for a slope.
+    std::vector<double> times(n + 1, 0.0);
+    std::vector<double> squares(n + 1, 0.0);
+    std::vector<double> moments(n + 1, 0.0);
     for (std::size_t k = 0; k < n; ++k) {
+        const auto t = static_cast<double>(k);
         sum[k + 1] = sum[k] + excess[k];
         count[k + 1] = count[k] + marked[k];
+        times[k + 1] = times[k] + marked[k] * t;
+        squares[k + 1] = squares[k] + marked[k] * t * t;
+        moments[k + 1] = moments[k] + excess[k] * t;
     }
     // The mean key-down excess within `seconds` either side of k, and the frames it rests on.
     const auto around = [&](std::size_t k, double seconds) {
@@ -93,28 +104,57 @@ void follow_level(Evidence& evidence, const SearchOutcome& outcome, double unit)
         const double frames = count[hi] - count[lo];
         return std::pair{frames > 0.0 ? (sum[hi] - sum[lo]) / frames : 0.0, frames};
     };
+    // The same where a slow fade tilts the level: a straight line through the excess of those
+    // frames, taken at k. A flat mean leans to the stronger side of a slope, and at a line's
+    // end, where every mark within reach lies on one side, it puts the last marks before a
+    // null well above their level: taken that high, a faded mark reads as key-up.
+    const auto tilted = [&](std::size_t k, double seconds, double mean) {
+        const auto reach = static_cast<std::ptrdiff_t>(seconds * FrameRateHz);
+        const auto lo = static_cast<std::size_t>(
+            std::max<std::ptrdiff_t>(0, static_cast<std::ptrdiff_t>(k) - reach));
+        const std::size_t hi = std::min(n, k + static_cast<std::size_t>(reach) + 1);
+        const auto t = static_cast<double>(k);
+        const double frames = count[hi] - count[lo];
+        const double sx = times[hi] - times[lo] - t * frames;
+        const double centred = squares[hi] - squares[lo] - 2.0 * t * (times[hi] - times[lo]) +
+                               t * t * frames - sx * sx / frames;
+        if (centred <= 0.0) {
+            return mean;
+        }
+        const double sy = sum[hi] - sum[lo];
+        const double slope = (moments[hi] - moments[lo] - t * sy - sx * mean) / centred;
+        // Each window's excess spreads sqrt(1 + 2 level), and a window spans `width` frames.
+        const double noise =
+            std::sqrt((1.0 + 2.0 * std::max(mean, 0.0)) * evidence.width / centred);
+        return std::abs(slope) < TiltSpreads * noise ? mean : mean - slope * sx / frames;
+    };
     const double looks_per_frame = 1.0 / evidence.width;
     std::vector<double> near_levels;
+    // The level each frame gets where no fast fade shows: from the tilted steady estimate.
+    std::vector<float> slow = evidence.level;
     for (std::size_t k = 0; k < n; ++k) {
         const auto [steady, steady_frames] = around(k, LevelSeconds);
         if (steady_frames <= 4.0 * unit) {
             continue;
         }
-        double level = steady;
         // Spin fading moves the level faster than the steady estimate follows: the marks
         // nearby take over where they differ from it by more than their own noise would.
         const auto [near, near_frames] = around(k, FadingSeconds);
-        if (near_frames >= NearestMarkUnits * unit) {
-            const double spread =
-                std::sqrt((1.0 + 2.0 * std::max(steady, 0.0)) / (near_frames * looks_per_frame));
-            if (std::abs(near - steady) > FadingSpreads * spread) {
-                level = near;
+        const auto follow = [&](double base) {
+            if (near_frames >= NearestMarkUnits * unit) {
+                const double spread =
+                    std::sqrt((1.0 + 2.0 * std::max(base, 0.0)) / (near_frames * looks_per_frame));
+                if (std::abs(near - base) > FadingSpreads * spread) {
+                    return std::max(near, 0.01);
+                }
             }
-            if (marked[k] > 0.0 && steady > 0.0) {
-                near_levels.push_back(std::max(near, 0.01) / steady);
-            }
+            return std::max(base, 0.01);
+        };
+        if (near_frames >= NearestMarkUnits * unit && marked[k] > 0.0 && steady > 0.0) {
+            near_levels.push_back(std::max(near, 0.01) / steady);
         }
-        evidence.level[k] = static_cast<float>(std::max(level, 0.01));
+        evidence.level[k] = static_cast<float>(follow(steady));
+        slow[k] = static_cast<float>(follow(tilted(k, LevelSeconds, steady)));
     }
     // Where the marks' level swings faster than the steady estimate follows, the nulls between
     // the estimates may be deeper still.
@@ -129,6 +169,11 @@ void follow_level(Evidence& evidence, const SearchOutcome& outcome, double unit)
         if (*high > FadingEvident * low_level) {
             range = FadingRange;
         }
+    }
+    // Where the level swings no faster than the steady estimate follows, a slow fade may still
+    // tilt it across the reach: the steady estimate then follows the tilt.
+    if (range == 1.0) {
+        evidence.level = std::move(slow);
     }
     evidence.prefix = mark_llr_prefix(evidence.energy, evidence.level, evidence.width, range);
 }

@@ -12,8 +12,10 @@ namespace {
 /// tuned by ear, or a few seconds of Doppler drift through a fade.
 constexpr double FollowBins = 2.6;
 /// Spectra (32 ms apart) without its tone after which a track ends: longer than the gaps
-/// between a beacon's lines and the nulls of a fade.
-constexpr int EndAfterAbsent = 250;
+/// between a beacon's lines and the nulls of a fade, even a slow two-path fade's that at low
+/// SNR hide the tone for ten seconds and more; a track that ended there would come back as a
+/// new one and lose the beacon's speed and the start of the next line.
+constexpr int EndAfterAbsent = 800;
 /// Spectra without its tone after which a track gives its slot to a new tone: the pauses
 /// between the overs of a QSO are shorter.
 constexpr int YieldAfterAbsent = 100;

@@ -1,0 +1,128 @@
+// Two paths beating fade the beacon slowly, 20 dB into a null every 20 seconds: a line may run
+// into a null or through it. Well above the noise its marks stay readable there, and the
+// listener must read them; what the null does take must come out unsure, never confidently
+// wrong, and the line must not be dropped for it.
+
+#include "morse/band_peaks.hpp"
+#include "morse/tone_tracks.hpp"
+#include "tests/case_name.hpp"
+#include "tests/morse/support/cw_generator.hpp"
+#include "tests/morse/support/recording_listener.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct NullCase {
+    const char* name = "";
+    double snr_db = 9.0;
+    double null_s = 0.0; ///< when the deepest point of the null falls
+    std::uint32_t seed = 0;
+    bool exact = true; ///< every line must be read exactly, not only heard
+};
+
+void PrintTo(const NullCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SlowNull : public testing::TestWithParam<NullCase> {};
+
+TEST_P(SlowNull, ReadsTheLinesAroundItAndFlagsWhatItTakes) {
+    const NullCase& c = GetParam();
+    orvane::cwgen::Recipe recipe;
+    recipe.snr_db = c.snr_db;
+    recipe.seed = c.seed;
+    recipe.fading.shape = orvane::cwgen::FadingShape::TwoRay;
+    recipe.fading.depth_db = 20.0;
+    recipe.fading.nulls_per_s = 0.05;
+    recipe.fading.phase = std::numbers::pi * (1.0 - 2.0 * recipe.fading.nulls_per_s * c.null_s);
+    const std::vector<std::string> sent = orvane::cwgen::random_lines(3, c.seed + 100);
+    const orvane::cwgen::Recording recording = orvane::cwgen::render(sent, recipe);
+
+    const std::vector<orvane::morse::HeardBeacon> heard = orvane::cwgen::listen(recording);
+
+    ASSERT_EQ(heard.size(), sent.size());
+    for (std::size_t l = 0; l < heard.size(); ++l) {
+        const orvane::morse::HeardBeacon& beacon = heard[l];
+        EXPECT_NEAR(beacon.time_offset_s, recording.lines[l].start_s, 0.5);
+        if (c.exact) {
+            EXPECT_EQ(beacon.line, sent[l]);
+        }
+        for (std::size_t i = 0; i < beacon.chars.size(); ++i) {
+            if (beacon.line[i] != sent[l][i]) {
+                EXPECT_TRUE(beacon.chars[i].uncertain)
+                    << beacon.line << " for " << sent[l] << ": '" << beacon.line[i] << "' at " << i
+                    << " with confidence " << beacon.chars[i].confidence;
+            }
+        }
+    }
+}
+
+// The first line ends at about 9.1 s; its last characters fall in the null, and the level the
+// listener assumes there must follow the fade down from the marks before them.
+INSTANTIATE_TEST_SUITE_P(
+    TwoPaths, SlowNull,
+    testing::Values(NullCase{"LineRunsIntoTheNull", 9.0, 9.2, 4, true},
+                    NullCase{"LineEndsAtTheDeepestPoint", 9.0, 9.4, 5, true},
+                    // 6 dB lower the null leaves some marks too close to the noise.
+                    NullCase{"NullInsideALineCloserToTheNoise", 6.0, 12.9, 3, false}),
+    orvane::test::CaseName());
+
+/// A flat spectrum with one tone at `bin`, or none.
+std::vector<double> spectrum_with_tone(std::optional<int> bin) {
+    std::vector<double> power(160, 1.0);
+    if (bin) {
+        power[static_cast<std::size_t>(*bin)] = 100.0;
+    }
+    return power;
+}
+
+/// Moves `tracks` on by `spectra` spectra, each with the tone at `bin` or none.
+void follow_for(orvane::morse::ToneTracks& tracks, int spectra, std::optional<int> bin) {
+    const std::vector<double> power = spectrum_with_tone(bin);
+    std::vector<orvane::morse::BandPeak> peaks;
+    if (bin) {
+        peaks.push_back(orvane::morse::peak_at(power, *bin));
+    }
+    for (int i = 0; i < spectra; ++i) {
+        tracks.follow(peaks, power);
+    }
+}
+
+TEST(ToneTracks, ATrackOutlastsTheLongNullOfASlowFade) {
+    orvane::morse::ToneTracks tracks;
+    follow_for(tracks, 60, 45);
+    const std::uint32_t id = tracks.slots()[0].id;
+    ASSERT_NE(id, 0u);
+
+    // Spectra come 32 ms apart: 15 s without the tone, as a slow fade's null at low SNR.
+    follow_for(tracks, 470, std::nullopt);
+    EXPECT_EQ(tracks.slots()[0].id, id);
+    follow_for(tracks, 1, 45);
+
+    EXPECT_EQ(tracks.slots()[0].id, id);
+    EXPECT_TRUE(tracks.slots()[0].present);
+}
+
+TEST(ToneTracks, ATrackLongGoneEndsAndGivesItsSlotToANewTone) {
+    orvane::morse::ToneTracks tracks;
+    follow_for(tracks, 60, 45);
+    const std::uint32_t id = tracks.slots()[0].id;
+    follow_for(tracks, 1000, std::nullopt);
+    for (const orvane::morse::ToneTrack& slot : tracks.slots()) {
+        EXPECT_EQ(slot.id, 0u);
+    }
+    follow_for(tracks, 1, 45);
+
+    EXPECT_NE(tracks.slots()[0].id, 0u);
+    EXPECT_NE(tracks.slots()[0].id, id);
+}
+
+} // namespace
