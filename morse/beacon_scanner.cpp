@@ -46,6 +46,10 @@ constexpr double LeastTimingSnr = 8.0;
 /// Log-likelihood ratio by which a search with the sender's own lengths must beat textbook
 /// lengths: measured in noise, the lengths bend towards it, and they fit it a little anyway.
 constexpr double OwnTimingMargin = 5.0;
+/// Log-likelihood ratio by which a search with one of the likely fists' lengths must beat
+/// textbook lengths: below it, a jittery textbook fist in deep noise fits one of them as often
+/// as not.
+constexpr double FistMargin = 8.0;
 /// Speed whose window the sender's lengths are read at when the guessed speed's shows none.
 constexpr double ShortWindowWpm = 30.0;
 /// Weight of each new beacon's speed in the locked speed, which steadies it at low SNR.
@@ -231,8 +235,8 @@ BeaconScanner::UnitChoice BeaconScanner::choose_unit(double guess, SearchRequest
     return best;
 }
 
-std::optional<SenderTiming> BeaconScanner::sender_timing(double guess,
-                                                         EvidenceByWidth& evidence) const {
+BeaconScanner::TimingSeen BeaconScanner::sender_timing(double guess,
+                                                       EvidenceByWidth& evidence) const {
     // The runs are read at the window that suits the guessed dot; where the lengths found
     // point to another speed, they are read again at the window that suits that one.
     // A guess thrown off by weighted keying may smooth the dots away: then the runs are read
@@ -243,7 +247,7 @@ std::optional<SenderTiming> BeaconScanner::sender_timing(double guess,
         const Evidence& trial = evidence.at(unit);
         const double mark_snr = mark_snr_from_moments(trial.energy);
         if (mark_snr < LeastTimingSnr) {
-            return std::nullopt;
+            return {std::nullopt, true};
         }
         const std::vector<KeyRun> runs = keying_runs(trial.energy, mark_snr);
         sender = estimate_sender_timing(runs);
@@ -256,11 +260,44 @@ std::optional<SenderTiming> BeaconScanner::sender_timing(double guess,
         }
         unit = sender->unit_frames;
     }
-    if (!sender || sender->timing.spread > MostSenderSpread ||
-        (!differs_from_textbook(sender->timing) && sender->timing.spread < SpreadWorthASearch)) {
-        return std::nullopt;
+    if (!sender) {
+        return {std::nullopt, true};
     }
-    return sender;
+    if (sender->timing.spread > MostSenderSpread ||
+        (!differs_from_textbook(sender->timing) && sender->timing.spread < SpreadWorthASearch)) {
+        return {};
+    }
+    return {sender, false};
+}
+
+BeaconScanner::UnitChoice BeaconScanner::choose_fist(UnitChoice textbook, SearchRequest& request,
+                                                     EvidenceByWidth& evidence) {
+    // Each fist is tried at the dot that keys the textbook line as long as textbook lengths
+    // did, then the best is refined: the fists' own lengths tell the speed more closely.
+    const double textbook_length = KeyingTiming{}.line_length(textbook.outcome.symbols);
+    UnitChoice best;
+    KeyingTiming best_timing;
+    double best_score = -std::numeric_limits<double>::infinity();
+    for (const KeyingTiming& fist : likely_fists()) {
+        SearchRequest trial = request;
+        trial.timing = fist;
+        const double unit =
+            textbook.unit * textbook_length / fist.line_length(textbook.outcome.symbols);
+        UnitChoice choice = choose_unit(unit, trial, evidence, MeasuredFactors, {});
+        if (choice.outcome.score > best_score) {
+            best_score = choice.outcome.score;
+            best = std::move(choice);
+            best_timing = fist;
+        }
+    }
+    SearchRequest trial = request;
+    trial.timing = best_timing;
+    best = choose_unit(best.unit, trial, evidence, MeasuredFactors, MeasuredSteps);
+    if (best.outcome.score <= textbook.outcome.score + FistMargin) {
+        return textbook;
+    }
+    request.timing = best_timing;
+    return best;
 }
 
 void BeaconScanner::fix_unit(std::optional<double> unit_frames) {
@@ -313,7 +350,12 @@ std::optional<BeaconScanner::Candidate> BeaconScanner::find_line(std::int64_t en
         // Textbook lengths first; the sender's own lengths where the keying shows them, kept
         // when they explain the stretch better.
         best = choose_unit(guess, request, evidence, CoarseFactors, RefineSteps);
-        if (const std::optional<SenderTiming> sender = sender_timing(guess, evidence)) {
+        const TimingSeen seen = sender_timing(guess, evidence);
+        if (seen.unreadable && best.outcome.found) {
+            // Too deep in noise to measure the lengths: the likely fists are weighed instead.
+            best = choose_fist(std::move(best), request, evidence);
+        }
+        if (const std::optional<SenderTiming>& sender = seen.sender) {
             SearchRequest own = request;
             own.timing = sender->timing;
             UnitChoice own_best =

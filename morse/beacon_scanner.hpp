@@ -80,9 +80,18 @@ private:
     /// `coarse` are the trial factors around `guess` before the finer `steps`.
     UnitChoice choose_unit(double guess, SearchRequest request, EvidenceByWidth& evidence,
                            std::span<const double> coarse, std::span<const double> steps);
-    /// The sender's timing as the keying in the stretch shows it, when it differs enough from
-    /// textbook keying to be worth a search of its own.
-    std::optional<SenderTiming> sender_timing(double guess, EvidenceByWidth& evidence) const;
+    /// What the keying in a stretch shows of the sender's timing.
+    struct TimingSeen {
+        /// The sender's lengths, when they differ enough from textbook keying to be worth a
+        /// search of their own.
+        std::optional<SenderTiming> sender;
+        /// Whether the runs were too torn by noise to tell the lengths at all.
+        bool unreadable = false;
+    };
+    TimingSeen sender_timing(double guess, EvidenceByWidth& evidence) const;
+    /// `textbook`, the search with textbook lengths, or the search with one of the likely
+    /// fists' where it explains the stretch better by a margin; its lengths go into `request`.
+    UnitChoice choose_fist(UnitChoice textbook, SearchRequest& request, EvidenceByWidth& evidence);
     double longest_beacon_frames() const;
     bool tone_in(std::int64_t from, std::int64_t to) const;
     const BasebandFrame& at(std::int64_t frame) const {

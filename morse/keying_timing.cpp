@@ -1,6 +1,7 @@
 #include "morse/keying_timing.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -32,6 +33,44 @@ constexpr double MadToSigma = 1.4826;
 constexpr double MarkDeparture = 0.2;
 constexpr double DahDeparture = 0.35;
 constexpr double GapDeparture = 0.4;
+/// The fists tried where the runs cannot tell the lengths: weighting that adds this many dots
+/// to every mark and takes as many from every key-up (weighting 70 and 30), dahs of these
+/// many dots, and marks this share longer with key-ups as much shorter. Between them they
+/// cover the fists of the field to within what the search's tolerance absorbs.
+constexpr double FistWeighting = 0.4;
+constexpr double ShortFistDah = 2.5;
+constexpr double LongFistDah = 3.8;
+constexpr double FistStretch = 0.35;
+
+constexpr KeyingTiming weighted(double dots) {
+    KeyingTiming timing;
+    timing.dit = DotUnits + dots;
+    timing.dah = DashUnits + dots;
+    timing.element_gap = ElementGapUnits - dots;
+    timing.character_gap = CharacterGapUnits - dots;
+    timing.word_gap = WordGapUnits - dots;
+    return timing;
+}
+
+constexpr KeyingTiming with_dah(double dots) {
+    KeyingTiming timing;
+    timing.dah = dots;
+    return timing;
+}
+
+constexpr KeyingTiming stretched(double share) {
+    KeyingTiming timing;
+    timing.dit = DotUnits * (1.0 + share);
+    timing.dah = DashUnits * (1.0 + share);
+    timing.element_gap = ElementGapUnits * (1.0 - share);
+    timing.character_gap = CharacterGapUnits * (1.0 - share);
+    timing.word_gap = WordGapUnits * (1.0 - share);
+    return timing;
+}
+
+constexpr std::array<KeyingTiming, 5> LikelyFists{weighted(FistWeighting), weighted(-FistWeighting),
+                                                  with_dah(ShortFistDah), with_dah(LongFistDah),
+                                                  stretched(FistStretch)};
 
 /// The split between short and long values that best separates them on a log scale (the
 /// largest variance between the two groups).
@@ -87,6 +126,19 @@ double KeyingTiming::pattern_length(std::string_view pattern) const {
         length += (element == '-' ? dah : dit) + element_gap;
     }
     return length - element_gap;
+}
+
+double KeyingTiming::line_length(std::span<const int> symbols) const {
+    double length = 0.0;
+    for (const int symbol : symbols) {
+        length +=
+            pattern_length(Alphabet[static_cast<std::size_t>(symbol)].pattern) + character_gap;
+    }
+    return length;
+}
+
+std::span<const KeyingTiming> likely_fists() {
+    return LikelyFists;
 }
 
 std::optional<SenderTiming> estimate_sender_timing(std::span<const KeyRun> runs) {

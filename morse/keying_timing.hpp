@@ -20,6 +20,9 @@ struct KeyingTiming {
 
     /// Length of `pattern` from its first key-down to its last key-up, in dots.
     double pattern_length(std::string_view pattern) const;
+    /// Length of the characters `symbols` (indices into Alphabet), each with the character gap
+    /// after it, in dots.
+    double line_length(std::span<const int> symbols) const;
 };
 
 /// A sender's speed and timing as found in the keying.
@@ -32,6 +35,11 @@ struct SenderTiming {
 /// from the key-down and key-up runs of a stretch, whatever the speed; empty when the runs are
 /// too few to tell each length.
 std::optional<SenderTiming> estimate_sender_timing(std::span<const KeyRun> runs);
+
+/// Fists other than textbook that keying too deep in noise for its runs to tell the lengths
+/// may come from, for the search to weigh against each other: weighted heavier and lighter,
+/// dahs short and long, and marks stretched with the key-ups shrunk by as much.
+std::span<const KeyingTiming> likely_fists();
 
 /// Whether `timing` is far enough from textbook keying that searching with it may tell more
 /// than searching with textbook lengths.
