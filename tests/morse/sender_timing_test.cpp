@@ -4,6 +4,7 @@
 #include "tests/morse/support/recording_listener.hpp"
 #include "tests/morse/support/sound_file_reader.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -89,6 +90,44 @@ INSTANTIATE_TEST_SUITE_P(
         FistCase{"Jitter20At12Wpm", fist(3.0, 50, 7, 0.20), 12, 6, 0.05},
         FistCase{"Jitter20At30Wpm", fist(3.0, 50, 7, 0.20), 30, 6, 0.05},
         FistCase{"Farnsworth", farnsworth()}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+struct NoisyFistCase {
+    const char* name;
+    orvane::cwgen::Keying keying;
+    double wpm;
+    double snr_db;
+};
+
+class FistsDeepInNoise : public testing::TestWithParam<NoisyFistCase> {};
+
+// Too deep in noise for the runs to tell the sender's lengths, the line is still read with
+// them: searched with textbook lengths, a weighted or long-dah fist reads as other characters
+// or not at all. One line in four may be lost to the noise.
+TEST_P(FistsDeepInNoise, ReadsMostLinesWithTheSendersLengths) {
+    orvane::cwgen::Recipe recipe;
+    recipe.snr_db = GetParam().snr_db;
+    recipe.keying = GetParam().keying;
+    recipe.wpm = GetParam().wpm;
+    recipe.seed = 71;
+    const std::vector<std::string> sent = orvane::cwgen::random_lines(4, 73);
+
+    const std::vector<std::string> heard =
+        orvane::cwgen::lines_of(orvane::cwgen::listen(orvane::cwgen::render(sent, recipe)));
+
+    int exact = 0;
+    for (const std::string& line : heard) {
+        exact += std::count(sent.begin(), sent.end(), line) > 0 ? 1 : 0;
+    }
+    EXPECT_GE(exact, 3) << testing::PrintToString(heard);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fists, FistsDeepInNoise,
+    testing::Values(NoisyFistCase{"Weighting70At30Wpm", fist(3.0, 70, 7, 0), 30, -6},
+                    NoisyFistCase{"Dah2_5At30Wpm", fist(2.5, 50, 7, 0), 30, -9},
+                    NoisyFistCase{"Dah4_0At30Wpm", fist(4.0, 50, 7, 0), 30, -9},
+                    NoisyFistCase{"StretchedMarksAt20Wpm", stretched_marks(1.3, 0.62), 20, -9}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Another generator's timing and edges: ebook2cw -w 24 -e 15 -f 650 -s 8000 -O of the three
