@@ -1,5 +1,6 @@
 #include "morse/beacon_scanner.hpp"
 
+#include "morse/char_confidence.hpp"
 #include "morse/keying_runs.hpp"
 #include "morse/keying_speed.hpp"
 #include "morse/keying_timing.hpp"
@@ -50,6 +51,9 @@ constexpr double OwnTimingMargin = 5.0;
 /// textbook lengths: below it, a jittery textbook fist in deep noise fits one of them as often
 /// as not.
 constexpr double FistMargin = 8.0;
+/// Highest confidence of a character read with a likely fist's lengths: where the sender's
+/// lie between the fists', a fixed grid of marks can be surest of the wrong character.
+constexpr double GuessedFistSurest = 0.98;
 /// Speed whose window the sender's lengths are read at when the guessed speed's shows none.
 constexpr double ShortWindowWpm = 30.0;
 /// Weight of each new beacon's speed in the locked speed, which steadies it at low SNR.
@@ -283,7 +287,7 @@ BeaconScanner::UnitChoice BeaconScanner::choose_fist(UnitChoice textbook, Search
         trial.timing = fist;
         const double unit =
             textbook.unit * textbook_length / fist.line_length(textbook.outcome.symbols);
-        UnitChoice choice = choose_unit(unit, trial, evidence, MeasuredFactors, {});
+        UnitChoice choice = choose_unit(unit, trial, evidence, CoarseFactors, {});
         if (choice.outcome.score > best_score) {
             best_score = choice.outcome.score;
             best = std::move(choice);
@@ -384,6 +388,13 @@ std::optional<BeaconScanner::Candidate> BeaconScanner::find_line(std::int64_t en
     }
     if (!reading) {
         return std::nullopt;
+    }
+    if (request.timing.guessed) {
+        // The search's odds hold for the fist's lengths, which are near the sender's only.
+        for (CharGuess& read : reading->heard.chars) {
+            read.confidence = std::min(read.confidence, GuessedFistSurest);
+            read.uncertain = read.confidence < UncertainBelow;
+        }
     }
     return Candidate{*reading, best_unit, begin};
 }

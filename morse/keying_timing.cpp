@@ -44,6 +44,7 @@ constexpr double FistStretch = 0.35;
 
 constexpr KeyingTiming weighted(double dots) {
     KeyingTiming timing;
+    timing.guessed = true;
     timing.dit = DotUnits + dots;
     timing.dah = DashUnits + dots;
     timing.element_gap = ElementGapUnits - dots;
@@ -54,12 +55,14 @@ constexpr KeyingTiming weighted(double dots) {
 
 constexpr KeyingTiming with_dah(double dots) {
     KeyingTiming timing;
+    timing.guessed = true;
     timing.dah = dots;
     return timing;
 }
 
 constexpr KeyingTiming stretched(double share) {
     KeyingTiming timing;
+    timing.guessed = true;
     timing.dit = DotUnits * (1.0 + share);
     timing.dah = DashUnits * (1.0 + share);
     timing.element_gap = ElementGapUnits * (1.0 - share);

@@ -17,6 +17,9 @@ struct KeyingTiming {
     double character_gap = CharacterGapUnits;
     double word_gap = WordGapUnits;
     double spread = 0.0; ///< relative spread of a single mark or key-up around its length
+    /// The lengths are one of the likely fists, not measured: they hold only as closely as the
+    /// fists lie to each other.
+    bool guessed = false;
 
     /// Length of `pattern` from its first key-down to its last key-up, in dots.
     double pattern_length(std::string_view pattern) const;
