@@ -31,6 +31,8 @@ constexpr std::array<double, 3> RefineSteps{0.015, 0.0075, 0.00375};
 /// finer steps, whose reach the element chain's tolerance covers.
 constexpr std::array<double, 1> MeasuredFactors{1.0};
 constexpr std::array<double, 2> MeasuredSteps{0.01, 0.005};
+/// Trial factors around the dot each likely fist is first tried at.
+constexpr std::array<double, 3> FistFactors{0.96, 1.0, 1.04};
 /// Once a beacon has been read the speed is known; it is only followed as it drifts.
 constexpr std::array<double, 1> LockedSteps{0.004};
 /// Relative spread of element lengths above which a sender's timing gets a search of its own
@@ -276,8 +278,9 @@ BeaconScanner::TimingSeen BeaconScanner::sender_timing(double guess,
 
 BeaconScanner::UnitChoice BeaconScanner::choose_fist(UnitChoice textbook, SearchRequest& request,
                                                      EvidenceByWidth& evidence) {
-    // Each fist is tried at the dot that keys the textbook line as long as textbook lengths
-    // did, then the best is refined: the fists' own lengths tell the speed more closely.
+    // Each fist is tried around the dot that keys the textbook line as long as textbook
+    // lengths did (a line read at the wrong dot may be off by several per cent), then the best
+    // is refined.
     const double textbook_length = KeyingTiming{}.line_length(textbook.outcome.symbols);
     UnitChoice best;
     KeyingTiming best_timing;
@@ -287,7 +290,7 @@ BeaconScanner::UnitChoice BeaconScanner::choose_fist(UnitChoice textbook, Search
         trial.timing = fist;
         const double unit =
             textbook.unit * textbook_length / fist.line_length(textbook.outcome.symbols);
-        UnitChoice choice = choose_unit(unit, trial, evidence, CoarseFactors, {});
+        UnitChoice choice = choose_unit(unit, trial, evidence, FistFactors, {});
         if (choice.outcome.score > best_score) {
             best_score = choice.outcome.score;
             best = std::move(choice);
