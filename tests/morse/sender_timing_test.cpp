@@ -112,14 +112,19 @@ TEST_P(FistsDeepInNoise, ReadsMostLinesWithTheSendersLengths) {
     recipe.seed = 71;
     const std::vector<std::string> sent = orvane::cwgen::random_lines(4, 73);
 
-    const std::vector<std::string> heard =
-        orvane::cwgen::lines_of(orvane::cwgen::listen(orvane::cwgen::render(sent, recipe)));
+    const std::vector<orvane::morse::HeardBeacon> heard =
+        orvane::cwgen::listen(orvane::cwgen::render(sent, recipe));
 
     int exact = 0;
-    for (const std::string& line : heard) {
-        exact += std::count(sent.begin(), sent.end(), line) > 0 ? 1 : 0;
+    for (const orvane::morse::HeardBeacon& beacon : heard) {
+        exact += std::count(sent.begin(), sent.end(), beacon.line) > 0 ? 1 : 0;
+        // Lengths guessed among a few fists are near the sender's only: a fixed grid of marks
+        // off by a few tenths of a dot was once sure of a wrong character.
+        for (const orvane::morse::CharGuess& guess : beacon.chars) {
+            EXPECT_LE(guess.confidence, 0.98) << beacon.line;
+        }
     }
-    EXPECT_GE(exact, 3) << testing::PrintToString(heard);
+    EXPECT_GE(exact, 3) << testing::PrintToString(orvane::cwgen::lines_of(heard));
 }
 
 INSTANTIATE_TEST_SUITE_P(
