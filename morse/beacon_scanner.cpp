@@ -56,6 +56,14 @@ constexpr double FistMargin = 8.0;
 /// Highest confidence of a character read with a likely fist's lengths: where the sender's
 /// lie between the fists', a fixed grid of marks can be surest of the wrong character.
 constexpr double GuessedFistSurest = 0.98;
+/// Ratio of the key-down level's 90th to its 10th percentile over a stretch's marks beyond which
+/// the level swings (a slow fade): the runs are cut at one threshold for the stretch, so the
+/// marks in its dips come out short and the key-ups long, and lengths measured from them are
+/// the fade's, not the sender's. On a steady level the ratio stays near 1.4 at the least SNR
+/// timing is read at; fades of 6 dB give 2 and more.
+constexpr double MostLevelSwing = 1.8;
+/// Share of the stretch's mark SNR a window's excess needs for its level to count in the swing.
+constexpr double SwingMarkShare = 0.25;
 /// Speed whose window the sender's lengths are read at when the guessed speed's shows none.
 constexpr double ShortWindowWpm = 30.0;
 /// Weight of each new beacon's speed in the locked speed, which steadies it at low SNR.
@@ -78,6 +86,26 @@ constexpr double KeyingBeforeSeconds = 2.0;
 constexpr double MinKeyingExcess = 0.15;
 /// The gap counts as key-up while its excess is below this share of the keying's.
 constexpr double QuietShare = 0.3;
+
+/// The 90th over the 10th percentile of `level` at the windows of `energy` that hold key-down at
+/// mark SNR `mark_snr`; 1 with too few of them.
+double level_swing(std::span<const float> energy, std::span<const float> level, double mark_snr) {
+    std::vector<float> levels;
+    for (std::size_t k = 0; k < energy.size(); ++k) {
+        if (energy[k] - 1.0 > SwingMarkShare * mark_snr) {
+            levels.push_back(level[k]);
+        }
+    }
+    if (levels.size() < 10) {
+        return 1.0;
+    }
+    const auto low = levels.begin() + static_cast<std::ptrdiff_t>(levels.size() / 10);
+    const auto high = levels.begin() + static_cast<std::ptrdiff_t>(levels.size() * 9 / 10);
+    std::nth_element(levels.begin(), low, levels.end());
+    const double low_level = *low;
+    std::nth_element(levels.begin(), high, levels.end());
+    return low_level > 0.0 ? *high / low_level : 1.0;
+}
 
 } // namespace
 
@@ -254,6 +282,10 @@ BeaconScanner::TimingSeen BeaconScanner::sender_timing(double guess,
         const double mark_snr = mark_snr_from_moments(trial.energy);
         if (mark_snr < LeastTimingSnr) {
             return {std::nullopt, true};
+        }
+        // A swinging level's lengths are the fade's: textbook lengths stay.
+        if (level_swing(trial.energy, trial.level, mark_snr) > MostLevelSwing) {
+            return {};
         }
         const std::vector<KeyRun> runs = keying_runs(trial.energy, mark_snr);
         sender = estimate_sender_timing(runs);

@@ -4,6 +4,7 @@
 // wrong, and the line must not be dropped for it.
 
 #include "morse/band_peaks.hpp"
+#include "morse/char_confidence.hpp"
 #include "morse/tone_tracks.hpp"
 #include "tests/case_name.hpp"
 #include "tests/morse/support/cw_generator.hpp"
@@ -70,10 +71,30 @@ TEST_P(SlowNull, ReadsTheLinesAroundItAndFlagsWhatItTakes) {
 INSTANTIATE_TEST_SUITE_P(
     TwoPaths, SlowNull,
     testing::Values(NullCase{"LineRunsIntoTheNull", 9.0, 9.2, 4, true},
-                    NullCase{"LineEndsAtTheDeepestPoint", 9.0, 9.4, 5, true},
+                    NullCase{"LastCharactersAtTheDeepestPoint", 9.0, 8.6, 21, true},
                     // 6 dB lower the null leaves some marks too close to the noise.
                     NullCase{"NullInsideALineCloserToTheNoise", 6.0, 12.9, 3, false}),
     orvane::test::CaseName());
+
+// Fades of 6 dB every 5 s, well above the noise: the marks in the dips stay as long as the
+// sender keyed them, so the speed is the sender's and every line is printed.
+TEST(SlowFades, LeaveTheSpeedAndTheConfidenceOfStrongLinesAlone) {
+    orvane::cwgen::Recipe recipe;
+    recipe.snr_db = 9.0;
+    recipe.seed = 18518;
+    recipe.variant = orvane::cwgen::Variant::Fade;
+    const std::vector<std::string> sent = orvane::cwgen::random_lines(4, 18518);
+    const orvane::cwgen::Recording recording = orvane::cwgen::render(sent, recipe);
+
+    const std::vector<orvane::morse::HeardBeacon> heard = orvane::cwgen::listen(recording);
+
+    EXPECT_EQ(orvane::cwgen::lines_of(heard), sent);
+    for (const orvane::morse::HeardBeacon& beacon : heard) {
+        EXPECT_NEAR(beacon.wpm, recipe.wpm, 0.02 * recipe.wpm) << beacon.line;
+        EXPECT_TRUE(orvane::morse::line_trusted(beacon, orvane::morse::UncertainBelow))
+            << beacon.line;
+    }
+}
 
 /// A flat spectrum with one tone at `bin`, or none.
 std::vector<double> spectrum_with_tone(std::optional<int> bin) {
