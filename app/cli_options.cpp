@@ -33,7 +33,7 @@ const std::string_view Help =
     "  --min-confidence P\n"
     "                 with --audio, print (and log) only lines whose every\n"
     "                 character has a confidence of at least P, 0 to 1; default\n"
-    "                 0.98, at which a printed line is wrong less than once in 100\n"
+    "                 0.95, at which a printed line is wrong less than once in 100\n"
     "  --verbose      with --audio, also write for each line heard, printed or not,\n"
     "                 its time in the recording and each character's confidence to\n"
     "                 standard error; an unsure character is marked with ?\n"

@@ -99,7 +99,7 @@ std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base, Sea
     // The gate weighs the search's own posteriors; the confidences reported discount them
     // by how well the line fits the level model.
     const std::array<CharGuess, BeaconLength> raw = char_guesses(reading.outcome);
-    heard.chars = char_guesses(reading.outcome, evidence_temperatures(fit));
+    heard.chars = char_guesses(reading.outcome, fit);
     double payload = 0.0;
     for (std::size_t i = 0; i < heard.chars.size(); ++i) {
         heard.line.push_back(heard.chars[i].best);

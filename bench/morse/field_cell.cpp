@@ -1,5 +1,6 @@
 #include "bench/morse/field_cell.hpp"
 
+#include "bench/morse/character_rows.hpp"
 #include "bench/morse/ideal_receiver.hpp"
 #include "morse/char_confidence.hpp"
 #include "tests/morse/support/recording_listener.hpp"
@@ -26,17 +27,21 @@ std::size_t bin_of(double confidence) {
     return CalibrationEdges.size() - 1;
 }
 
-/// Scores `heard` against the recording's sent lines; `lost` may be empty.
+/// Scores `heard` against the recording's sent lines; `lost` may be empty. With a `cell`
+/// label, its characters are kept as CSV rows too.
 CellResult judge(const orvane::cwgen::Recording& recording,
                  const std::vector<orvane::morse::HeardBeacon>& heard,
                  const std::vector<std::array<bool, orvane::morse::BeaconLength>>& lost,
-                 double min_confidence) {
+                 double min_confidence, const std::string* cell) {
     std::vector<std::string> sent;
     for (const orvane::cwgen::PlacedLine& line : recording.lines) {
         sent.push_back(line.line);
     }
     CellResult result;
     result.score = score_lines(sent, orvane::cwgen::lines_of(heard));
+    if (cell) {
+        append_character_rows(result.characters, *cell, heard, sent, result.score, &lost);
+    }
     for (std::size_t h = 0; h < heard.size(); ++h) {
         const orvane::morse::HeardBeacon& beacon = heard[h];
         const int paired = result.score.sent_of_heard[h];
@@ -82,11 +87,11 @@ CellResult judge(const orvane::cwgen::Recording& recording,
 
 CellResult listen_and_judge(const orvane::cwgen::Recording& recording,
                             const std::vector<std::array<bool, orvane::morse::BeaconLength>>& lost,
-                            double min_confidence) {
+                            double min_confidence, const std::string* cell) {
     const double before = thread_cpu_seconds();
     const std::vector<orvane::morse::HeardBeacon> heard = orvane::cwgen::listen(recording);
     const double cpu = thread_cpu_seconds() - before;
-    CellResult result = judge(recording, heard, lost, min_confidence);
+    CellResult result = judge(recording, heard, lost, min_confidence, cell);
     result.cpu_s = cpu;
     return result;
 }
@@ -127,22 +132,30 @@ CellResult run_cell(const CellSpec& spec, double min_confidence, double readable
     spec.variant->apply(recipe);
     const orvane::cwgen::Recording recording =
         orvane::cwgen::render(orvane::cwgen::random_lines(spec.beacons, spec.seed), recipe);
+    const std::string cell = cell_label("field", spec.variant->name, kind_name(spec.variant->kind),
+                                        spec.wpm, spec.snr_db, spec.seed);
     return listen_and_judge(recording, lost_characters(recipe, recording, readable_db),
-                            min_confidence);
+                            min_confidence, spec.keep_characters ? &cell : nullptr);
 }
 
-CellResult run_traffic(double seconds, double snr_db, std::uint32_t seed, double min_confidence) {
+CellResult run_traffic(double seconds, double snr_db, std::uint32_t seed, double min_confidence,
+                       bool keep_characters) {
     orvane::cwgen::Recipe recipe;
     recipe.snr_db = snr_db;
     recipe.seed = seed;
-    return listen_and_judge(orvane::cwgen::render_traffic(seconds, recipe), {}, min_confidence);
+    const std::string cell = cell_label("field", "traffic", "none", recipe.wpm, snr_db, seed);
+    return listen_and_judge(orvane::cwgen::render_traffic(seconds, recipe), {}, min_confidence,
+                            keep_characters ? &cell : nullptr);
 }
 
-CellResult run_noise(double seconds, std::uint32_t seed, double min_confidence) {
+CellResult run_noise(double seconds, std::uint32_t seed, double min_confidence,
+                     bool keep_characters) {
     orvane::cwgen::Recipe recipe;
     recipe.snr_db = 0.0;
     recipe.seed = seed;
-    return listen_and_judge(orvane::cwgen::render_noise(seconds, recipe), {}, min_confidence);
+    const std::string cell = cell_label("field", "noise", "none", recipe.wpm, 0.0, seed);
+    return listen_and_judge(orvane::cwgen::render_noise(seconds, recipe), {}, min_confidence,
+                            keep_characters ? &cell : nullptr);
 }
 
 } // namespace orvane::morsebench

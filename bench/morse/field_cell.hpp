@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace orvane::morsebench {
 
@@ -27,6 +28,7 @@ struct CellSpec {
     double snr_db = 0.0;
     int beacons = 24;
     std::uint32_t seed = 1;
+    bool keep_characters = false; ///< fill CellResult::characters
 };
 
 /// What the listener made of one or more recordings, beyond the line score.
@@ -50,6 +52,9 @@ struct CellResult {
     double wpm_sum = 0.0;          ///< speeds the listener reported, over the heard lines
     double audio_s = 0.0;
     double cpu_s = 0.0; ///< decoding only, on this thread
+    /// CSV rows of every character heard (see append_character_rows), when asked for; add()
+    /// leaves them to the caller.
+    std::string characters;
 
     /// Adds the counts of `other`.
     void add(const CellResult& other);
@@ -60,9 +65,11 @@ struct CellResult {
 CellResult run_cell(const CellSpec& spec, double min_confidence, double readable_db);
 
 /// Listens to `seconds` of CW traffic with no beacon at `snr_db`; every heard line is false.
-CellResult run_traffic(double seconds, double snr_db, std::uint32_t seed, double min_confidence);
+CellResult run_traffic(double seconds, double snr_db, std::uint32_t seed, double min_confidence,
+                       bool keep_characters = false);
 
 /// Listens to `seconds` of noise alone; every heard line is false.
-CellResult run_noise(double seconds, std::uint32_t seed, double min_confidence);
+CellResult run_noise(double seconds, std::uint32_t seed, double min_confidence,
+                     bool keep_characters = false);
 
 } // namespace orvane::morsebench

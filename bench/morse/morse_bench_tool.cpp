@@ -1,10 +1,13 @@
 // Helper of bench/morse/morse_compare.sh, and a way to listen to any variant: writes beacon
 // recordings with their sent lines, unrelated CW traffic, adds noise to recordings from other
-// generators, and scores any decoder's output against the sent lines.
+// generators, scores any decoder's output against the sent lines, and lists every character
+// the listener hears in a recording with the terms of its confidence.
 
+#include "bench/morse/character_rows.hpp"
 #include "bench/morse/field_variants.hpp"
 #include "bench/morse/line_score.hpp"
 #include "tests/morse/support/cw_generator.hpp"
+#include "tests/morse/support/recording_listener.hpp"
 #include "tests/morse/support/sound_file_reader.hpp"
 
 #include <cmath>
@@ -34,7 +37,9 @@ constexpr std::string_view Usage =
     "       morse_bench_tool addnoise --snr DB [--seed S] [--fading spin|tworay --nulls-hz HZ\n"
     "                               --null-db DB] [--qrm-offset HZ --qrm-db DB --tone HZ]\n"
     "                               IN OUT.wav\n"
-    "       morse_bench_tool score SENT.txt HEARD.txt\n";
+    "       morse_bench_tool score SENT.txt HEARD.txt\n"
+    "       morse_bench_tool characters [--header yes] [--source NAME] [--label TEXT]\n"
+    "                               AUDIO SENT.txt\n";
 /// Largest sample of written files, so that 16-bit files do not clip at low SNR.
 constexpr double WrittenPeak = 0.9;
 
@@ -247,6 +252,29 @@ int score(const Arguments& arguments) {
     return 0;
 }
 
+/// CSV rows of every character heard in a recording (see append_character_rows), labelled
+/// with the generator and what was done to its audio.
+int characters(const Arguments& arguments) {
+    if (arguments.positional.size() != 2) {
+        throw std::invalid_argument("characters needs AUDIO and SENT.txt");
+    }
+    const std::vector<std::string> sent = read_lines(arguments.positional[1]);
+    const std::vector<orvane::morse::HeardBeacon> heard =
+        orvane::cwgen::listen(orvane::cwgen::read_sound_file(arguments.positional[0]));
+    const orvane::morsebench::LineScore result =
+        orvane::morsebench::score_lines(sent, orvane::cwgen::lines_of(heard));
+    std::string rows;
+    if (arguments.get("header")) {
+        rows = orvane::morsebench::character_header() + "\n";
+    }
+    const std::string cell = orvane::morsebench::cell_label(
+        arguments.get("source").value_or("file"), arguments.get("label").value_or("-"),
+        "independent", 0.0, 0.0, 0);
+    orvane::morsebench::append_character_rows(rows, cell, heard, sent, result);
+    std::cout << rows;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -281,6 +309,9 @@ int main(int argc, char** argv) {
         }
         if (command == "score") {
             return score(arguments);
+        }
+        if (command == "characters") {
+            return characters(arguments);
         }
     } catch (const std::exception& error) {
         std::cerr << "morse_bench_tool: " << error.what() << '\n';

@@ -17,6 +17,10 @@
 # Usage: bench/morse/morse_compare.sh BUILD_DIR [BEACONS_PER_RECORDING [JOBS]]
 #   BEACONS_PER_RECORDING defaults to 24, JOBS (recordings decoded at once) to 4.
 #   MORSE_COMPARE_CELLS=FILE keeps one line per recording of part 1.
+#   MORSE_COMPARE_PARTS=3 (any of the digits 1, 2, 3) runs only those parts; all by default.
+#   MORSE_COMPARE_CHARACTERS=FILE appends every character orvane-decode hears in the recordings
+#   of part 3, with the terms of its confidence, as CSV rows (morse_bench_tool characters), to
+#   check the confidence's calibration on independent generators.
 set -euo pipefail
 
 build=${1:?usage: $0 BUILD_DIR [BEACONS_PER_RECORDING [JOBS]]}
@@ -39,6 +43,7 @@ cleanup() {
 }
 trap cleanup EXIT
 export tool decoder beacons work
+parts=${MORSE_COMPARE_PARTS:-123}
 
 # multimon-ng reads raw 16-bit mono at 22050 Hz.
 multimon() {
@@ -70,58 +75,62 @@ cell() {
 }
 export -f multimon all_scores cell
 
-snrs=(9 6 3 0 -3 -6 -9 -12)
-: >"$work/jobs.txt"
-seed=100
-while read -r variant kind _; do
-  speeds=(20)
-  [[ $kind == keying || $variant == base ]] && speeds=(12 20 30)
-  for wpm in "${speeds[@]}"; do
-    for snr in "${snrs[@]}"; do
-      seed=$((seed + 1))
-      echo "$variant $wpm $snr $seed" >>"$work/jobs.txt"
+if [[ $parts == *1* ]]; then
+  snrs=(9 6 3 0 -3 -6 -9 -12)
+  : >"$work/jobs.txt"
+  seed=100
+  while read -r variant kind _; do
+    speeds=(20)
+    [[ $kind == keying || $variant == base ]] && speeds=(12 20 30)
+    for wpm in "${speeds[@]}"; do
+      for snr in "${snrs[@]}"; do
+        seed=$((seed + 1))
+        echo "$variant $wpm $snr $seed" >>"$work/jobs.txt"
+      done
     done
-  done
-done < <("$tool" variants)
+  done < <("$tool" variants)
 
-echo "## 1. Generated recordings, $beacons beacons each: lines exact %, orvane-decode printed /"
-echo "## orvane-decode heard (printed or held back) / multimon-ng"
-echo
-xargs -P "$jobs" -L 1 bash -c 'cell "$@"' _ <"$work/jobs.txt" >"$work/cells.txt"
-[[ -n ${MORSE_COMPARE_CELLS:-} ]] && cp "$work/cells.txt" "$MORSE_COMPARE_CELLS"
-awk -v snrs="${snrs[*]}" -v order="$work/jobs.txt" '
-  BEGIN {
-    n = split(snrs, grid, " ")
-    while ((getline line < order) > 0) {
-      split(line, f, " "); key = f[1] " " f[2]
-      if (!(key in seen)) { seen[key] = 1; rows[++count] = key }
+  echo "## 1. Generated recordings, $beacons beacons each: lines exact %, orvane-decode printed /"
+  echo "## orvane-decode heard (printed or held back) / multimon-ng"
+  echo
+  xargs -P "$jobs" -L 1 bash -c 'cell "$@"' _ <"$work/jobs.txt" >"$work/cells.txt"
+  [[ -n ${MORSE_COMPARE_CELLS:-} ]] && cp "$work/cells.txt" "$MORSE_COMPARE_CELLS"
+  awk -v snrs="${snrs[*]}" -v order="$work/jobs.txt" '
+    BEGIN {
+      n = split(snrs, grid, " ")
+      while ((getline line < order) > 0) {
+        split(line, f, " "); key = f[1] " " f[2]
+        if (!(key in seen)) { seen[key] = 1; rows[++count] = key }
+      }
+      printf "| variant | WPM |"; for (i = 1; i <= n; i++) printf " %+d dB |", grid[i]; print ""
+      printf "|---|---|"; for (i = 1; i <= n; i++) printf "---|"; print ""
     }
-    printf "| variant | WPM |"; for (i = 1; i <= n; i++) printf " %+d dB |", grid[i]; print ""
-    printf "|---|---|"; for (i = 1; i <= n; i++) printf "---|"; print ""
-  }
-  { cell[$1 " " $2 " " $3] = sprintf("%.0f / %.0f / %.0f", $4, $8, $12)
-    printed_false += $6; heard_false += $10; theirs_false += $14; sent += $7 }
-  END {
-    for (r = 1; r <= count; r++) {
-      split(rows[r], k, " "); printf "| %s | %s |", k[1], k[2]
-      for (i = 1; i <= n; i++) printf " %s |", cell[rows[r] " " grid[i]]; print ""
-    }
-    printf "\nFalse lines over all %d beacons: orvane-decode %d printed, %d heard; multimon-ng %d\n",
-      sent, printed_false, heard_false, theirs_false
-  }' "$work/cells.txt"
+    { cell[$1 " " $2 " " $3] = sprintf("%.0f / %.0f / %.0f", $4, $8, $12)
+      printed_false += $6; heard_false += $10; theirs_false += $14; sent += $7 }
+    END {
+      for (r = 1; r <= count; r++) {
+        split(rows[r], k, " "); printf "| %s | %s |", k[1], k[2]
+        for (i = 1; i <= n; i++) printf " %s |", cell[rows[r] " " grid[i]]; print ""
+      }
+      printf "\nFalse lines over all %d beacons: orvane-decode %d printed, %d heard; multimon-ng %d\n",
+        sent, printed_false, heard_false, theirs_false
+    }' "$work/cells.txt"
+fi
 
-echo
-echo "## 2. Audio without beacons: false lines, orvane-decode printed / heard / multimon-ng"
-echo
 minutes=$((beacons * 5 / 2))
-"$tool" noise --seconds $((minutes * 60)) --seed 7 "$work/noise.wav"
-"$tool" traffic --seconds $((minutes * 60)) --snr 6 --seed 8 --rate 22050 "$work/traffic.wav"
 : >"$work/none.txt"
 # Every line heard in audio without beacons is false: the third figure of each score.
 false_lines() { all_scores "$1" "$work/none.txt" | awk '{ print $3 " / " $7 " / " $11 }'; }
-for audio in noise traffic; do
-  echo "- $audio, $minutes minutes: $(false_lines "$work/$audio.wav")"
-done
+if [[ $parts == *2* ]]; then
+  echo
+  echo "## 2. Audio without beacons: false lines, orvane-decode printed / heard / multimon-ng"
+  echo
+  "$tool" noise --seconds $((minutes * 60)) --seed 7 "$work/noise.wav"
+  "$tool" traffic --seconds $((minutes * 60)) --snr 6 --seed 8 --rate 22050 "$work/traffic.wav"
+  for audio in noise traffic; do
+    echo "- $audio, $minutes minutes: $(false_lines "$work/$audio.wav")"
+  done
+fi
 
 # One table row: label, audio, then the three scores of all_scores in columns of their own.
 row() {
@@ -129,6 +138,9 @@ row() {
   shift 2
   printf '| %s | %s | %s %s %s %s | %s %s %s %s | %s %s %s %s |\n' "$label" "$audio" \
     $(all_scores "$@")
+  if [[ -n ${MORSE_COMPARE_CHARACTERS:-} ]]; then
+    "$tool" characters --source "$label" --label "$audio" "$@" >>"$MORSE_COMPARE_CHARACTERS"
+  fi
 }
 
 # Scores one independent recording clean, with noise, with spin fading and with a second
@@ -148,6 +160,7 @@ independent_rows() {
   row "$label" "+3 dB, QSO 220 Hz away" "$work/noisy.wav" "$sent"
 }
 
+[[ $parts == *3* ]] || exit 0
 echo
 echo "## 3. Independent generators, 700 Hz, $beacons beacons (exact% CER% false sent)"
 echo

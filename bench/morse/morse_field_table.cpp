@@ -3,6 +3,7 @@
 // characters and lines, what an ideal receiver could read through deep nulls, false lines per
 // hour of unrelated CW traffic, and the goals met. Cells run on up to --jobs threads.
 
+#include "bench/morse/character_rows.hpp"
 #include "bench/morse/field_cell.hpp"
 #include "bench/morse/field_variants.hpp"
 #include "bench/morse/goal_check.hpp"
@@ -33,9 +34,12 @@ constexpr std::string_view Usage =
     "                         [--snr 9,6,..]\n"
     "                         [--wpm 12,20,30] [--traffic-minutes M] [--min-confidence P]\n"
     "                         [--ideal-db E] [--seed S] [--jobs J] [--csv FILE]\n"
+    "                         [--characters FILE]\n"
     "  --quick: 8 beacons a cell and 20 minutes of traffic (default: 48 and 120)\n"
     "  --kinds: tone, keying, fading, traffic (default: all)\n"
-    "  --ideal-db: mark energy over noise density the ideal receiver needs (default 6)\n";
+    "  --ideal-db: mark energy over noise density the ideal receiver needs (default 6)\n"
+    "  --characters: every character heard, with its confidence's terms, as CSV rows to fit\n"
+    "                the confidence to (bench/morse/fit_confidence.py)\n";
 
 struct Options {
     int beacons = 48;
@@ -49,6 +53,7 @@ struct Options {
     std::uint32_t seed = 0;
     int jobs = 4;
     std::string csv;
+    std::string characters;
 };
 
 std::vector<std::string> split(const std::string& text) {
@@ -104,6 +109,8 @@ Options parse(int argc, char** argv) {
             options.jobs = std::max(1, std::stoi(value));
         } else if (arg == "--csv") {
             options.csv = value;
+        } else if (arg == "--characters") {
+            options.characters = value;
         } else {
             throw std::invalid_argument("unknown option " + arg);
         }
@@ -156,6 +163,27 @@ template <typename Work> void run_parallel(std::size_t count, int jobs, Work wor
     }
 }
 
+/// Writes the character rows of every cell and piece of audio without beacons to `path`.
+void write_characters(const std::string& path, const std::vector<orvane::morsebench::Row>& rows,
+                      const std::vector<CellResult>& traffic,
+                      const std::vector<CellResult>& noise) {
+    std::ofstream file(path);
+    file << orvane::morsebench::character_header() << '\n';
+    for (const orvane::morsebench::Row& row : rows) {
+        for (const CellResult& cell : row.cells) {
+            file << cell.characters;
+        }
+    }
+    for (const std::vector<CellResult>* pieces : {&traffic, &noise}) {
+        for (const CellResult& piece : *pieces) {
+            file << piece.characters;
+        }
+    }
+    if (!file) {
+        throw std::runtime_error(path + ": cannot be written");
+    }
+}
+
 int run(const Options& options) {
     std::vector<orvane::morsebench::Row> rows;
     for (std::size_t v = 0; v < orvane::morsebench::field_variants().size(); ++v) {
@@ -195,8 +223,12 @@ int run(const Options& options) {
             orvane::morsebench::Row& row = rows[r];
             const std::size_t index =
                 static_cast<std::size_t>(row.variant - orvane::morsebench::field_variants().data());
-            const CellSpec spec{row.variant, row.wpm, row.snrs[s], options.beacons,
-                                cell_seed(index, row.wpm, row.snrs[s], options.seed)};
+            const CellSpec spec{row.variant,
+                                row.wpm,
+                                row.snrs[s],
+                                options.beacons,
+                                cell_seed(index, row.wpm, row.snrs[s], options.seed),
+                                !options.characters.empty()};
             row.cells[s] =
                 orvane::morsebench::run_cell(spec, options.min_confidence, options.readable_db);
             return;
@@ -205,13 +237,14 @@ int run(const Options& options) {
         if (i < traffic.size()) {
             traffic[i] = orvane::morsebench::run_traffic(
                 60.0 * PieceMinutes, traffic_snrs[i / static_cast<std::size_t>(pieces)],
-                options.seed + 50000u + static_cast<std::uint32_t>(i), options.min_confidence);
+                options.seed + 50000u + static_cast<std::uint32_t>(i), options.min_confidence,
+                !options.characters.empty());
             return;
         }
         i -= traffic.size();
         noise[i] = orvane::morsebench::run_noise(
             60.0 * PieceMinutes, options.seed + 60000u + static_cast<std::uint32_t>(i),
-            options.min_confidence);
+            options.min_confidence, !options.characters.empty());
     });
 
     std::vector<orvane::morsebench::TrafficRow> traffic_rows;
@@ -238,6 +271,9 @@ int run(const Options& options) {
         if (!csv) {
             throw std::runtime_error(options.csv + ": cannot be written");
         }
+    }
+    if (!options.characters.empty()) {
+        write_characters(options.characters, rows, traffic, noise);
     }
     return 0;
 }

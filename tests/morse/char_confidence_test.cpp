@@ -1,6 +1,8 @@
 #include "morse/char_confidence.hpp"
+#include "morse/morse_alphabet.hpp"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace orvane::morse {
 namespace {
@@ -26,7 +28,7 @@ LineFit line_with_short_char(std::size_t short_char, double kept, double followe
 
 TEST(EvidenceTemperature, ShortMarksOfASteadyLineDiscountOnlyTheirOwnCharacter) {
     const auto temperatures = evidence_temperatures(line_with_short_char(5, 0.6));
-    EXPECT_GT(temperatures[5], 1.5 * temperatures[4]);
+    EXPECT_GT(temperatures[5], 1.25 * temperatures[4]);
     EXPECT_DOUBLE_EQ(temperatures[4], temperatures[6]);
     EXPECT_LT(temperatures[4], 1.1);
 }
@@ -51,6 +53,62 @@ TEST(EvidenceTemperature, ShortMarksOnAWeakLineDiscountTheWholeLine) {
     fit.level = weak;
     const auto temperatures = evidence_temperatures(fit);
     EXPECT_DOUBLE_EQ(temperatures[4], temperatures[5]);
+}
+
+/// A search outcome whose every character is 'E' and leads its closest rival by `lead`, and
+/// no character by much more; the other symbols do not fit at all.
+SearchOutcome outcome_with_lead(double lead) {
+    SearchOutcome outcome;
+    outcome.found = true;
+    const int e = symbol_index('E');
+    const int t = symbol_index('T');
+    for (std::size_t i = 0; i < outcome.symbols.size(); ++i) {
+        outcome.symbols[i] = e;
+        outcome.alternatives[i].fill(-std::numeric_limits<double>::infinity());
+        outcome.alternatives[i][static_cast<std::size_t>(e)] = 0.0;
+        outcome.alternatives[i][static_cast<std::size_t>(t)] = -lead;
+        outcome.no_fit[i] = -3.0 * lead;
+    }
+    return outcome;
+}
+
+TEST(CharConfidence, TermsKeptWithEachGuessGiveItsConfidence) {
+    // The benchmark fits the constants to the terms kept with each guess: they must be all
+    // that the confidence was made from.
+    for (const double lead : {0.5, 3.0, 8.0}) {
+        for (const std::array<CharGuess, BeaconLength>& guesses :
+             {char_guesses(outcome_with_lead(lead), line_with_short_char(5, 0.6)),
+              char_guesses(outcome_with_lead(lead), line_with_short_char(5, 0.6, 0.5))}) {
+            for (const CharGuess& guess : guesses) {
+                EXPECT_DOUBLE_EQ(guess.confidence, confidence_of(guess.terms)) << lead;
+                EXPECT_EQ(guess.uncertain, guess.confidence < UncertainBelow);
+            }
+        }
+    }
+}
+
+TEST(CharConfidence, AWideLeadOnASteadyLineIsSureAndAThinOneIsNot) {
+    const auto sure = char_guesses(outcome_with_lead(12.0), line_with_short_char(5, 1.0));
+    const auto thin = char_guesses(outcome_with_lead(1.0), line_with_short_char(5, 1.0));
+    for (std::size_t i = 0; i < sure.size(); ++i) {
+        EXPECT_GE(sure[i].confidence, 0.99);
+        EXPECT_TRUE(thin[i].uncertain);
+        EXPECT_EQ(thin[i].next_best, 'T');
+    }
+}
+
+TEST(CharConfidence, NoCharacterOfADoubtfulLineReaches099WhateverItsLead) {
+    // A line in doubt is often a reading shifted by a fade or by other keying: its characters
+    // that seem sure are wrong too often.
+    ConfidenceTerms terms;
+    terms.leads.fill(std::numeric_limits<double>::infinity());
+    terms.leads[0] = 20.0;
+    terms.level = 200.0;
+    terms.weakest_spreads = 40.0;
+    terms.doubt = 0.0;
+    EXPECT_GE(confidence_of(terms), 0.99);
+    terms.doubt = 0.25;
+    EXPECT_LT(confidence_of(terms), 0.99);
 }
 
 } // namespace
