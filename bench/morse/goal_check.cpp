@@ -16,10 +16,10 @@ constexpr double BeaconSeconds20Wpm = 8.6;
 constexpr double ThresholdShare = 0.9;
 /// Null depth from which a fading variant counts as deep.
 constexpr double DeepNullDb = 20.0;
-/// The fade variant's shares at -6 and -9 dB in the first table of this decoder; its goal there
-/// was 90% at -3 dB, and later work must not lose what it had below that.
-constexpr double FirstFadeShareAt6 = 0.84;
-constexpr double FirstFadeShareAt9 = 0.42;
+/// The fade variant's shares at -6 and -9 dB from the first build of this decoder (03e6e86) on
+/// these same cells; its goal was 90% at -3 dB, and later work must not lose what it had below.
+constexpr double FirstFadeShareAt6 = 0.83;
+constexpr double FirstFadeShareAt9 = 0.29;
 
 std::string format(const char* pattern, double value) {
     char text[64];
@@ -255,8 +255,8 @@ void print_goals(std::ostream& out, const std::vector<Row>& rows,
             at_least(goals, row, -9.0, 0.85, true);
         }
     }
-    goals.goal("fade at 20 WPM: >= 90% exact at -3 dB, no less than the first table at -6 and "
-               "-9 dB (84%, 42%)");
+    goals.goal("fade at 20 WPM: >= 90% exact at -3 dB, no less than the first build at -6 and "
+               "-9 dB (83%, 29%)");
     for (const Row& row : rows) {
         if (faded(row)) {
             at_least(goals, row, -3.0, 0.90);
