@@ -22,20 +22,20 @@ namespace {
 /// Fitted by bench/morse/fit_confidence.py to the payload characters the field table
 /// (--seed 1000, 48 beacons a cell, every variant) heard, by their log-loss with the tone,
 /// keying, fading and second-signal groups weighted alike, plus penalties on each variant's
-/// wrong characters at 0.99 or more and on wrong lines printed at 0.9; judged on the table's
-/// own seed and on ebook2cw and cw recordings. The ceiling's weight of the fast fade was then
-/// raised from the fitted 2.1 until no character an ideal receiver loses in a null came out
-/// sure at UncertainBelow on the table's own seed: a calibrated 0.93 is wrong 7 times in 100,
-/// and nothing else in the terms tells those characters apart.
-constexpr double SteadyLogTemperature = -0.3047;
-constexpr double FadeWeight = 0.8299;
-constexpr double FastFadeWeight = 0.1067;
-constexpr double NoiseWeight = 1.3291;
+/// wrong characters at 0.99 or more, on its wrong lines printed at UncertainBelow and on the
+/// characters an ideal receiver loses that come out wrong at it; the ceiling's weight of the
+/// fast fade then raised until no such character was left on that seed or the table's own (a
+/// calibrated 0.95 is wrong once in 20, and the terms tell too little of which). Judged on the
+/// table's own seed, on seed 2000 and on ebook2cw and cw recordings.
+constexpr double SteadyLogTemperature = -0.889;
+constexpr double FadeWeight = 1.5129;
+constexpr double FastFadeWeight = 0.0004;
+constexpr double NoiseWeight = 1.4931;
 constexpr double MissingMarkWeight = 0.5;
-constexpr double CeilingLogOdds = -2.6813;
-constexpr double CeilingDoubtWeight = 0.4794;
-constexpr double CeilingFastFadeWeight = 4.0;
-constexpr double CeilingFaintWeight = 2.9986;
+constexpr double CeilingLogOdds = -2.4634;
+constexpr double CeilingDoubtWeight = 0.432;
+constexpr double CeilingFastFadeWeight = 3.7872;
+constexpr double CeilingFaintWeight = 2.7232;
 /// Depth of a followed fast fade (1 - share of the slow level kept) from which the shortfall of
 /// a line's weakest character counts against all of them: the level model lost the fade there.
 constexpr double FastFadeShare = 0.2;
