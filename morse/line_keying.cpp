@@ -35,6 +35,13 @@ constexpr double WordGapShows = 3.9;
 constexpr double CharacterGapShows = 1.5;
 constexpr std::size_t LeastGaps = 4;
 constexpr double BeyondUsualGap = 1.6;
+/// Share of the marks' level, and noise spreads, by which the mean excess of a key-up run's
+/// middle (one window in from each end, where the windows still see the marks around it) must
+/// stand above noise alone for the run to be a deep fade with its marks still keyed in it, and
+/// no gap: a spin null 20 dB deep keeps a hundredth of the level in its marks, while a word
+/// gap holds no more than another station's leak, some 27 dB down.
+constexpr double FadedShare = 0.006;
+constexpr double FadedSpreads = 3.0;
 /// Confidence left to each character of a line that may not be the satellite's.
 constexpr double EvenChance = 0.5;
 
@@ -52,9 +59,26 @@ double keyed_seconds(const HeardBeacon& beacon) {
 
 std::optional<std::size_t> word_gap_inside(std::span<const std::complex<float>> sums,
                                            std::span<const float> noise, double unit) {
-    const std::vector<float> energy =
-        window_energy(sums, noise, std::max(2, static_cast<int>(std::lround(WindowDots * unit))));
+    const int width = std::max(2, static_cast<int>(std::lround(WindowDots * unit)));
+    const std::vector<float> energy = window_energy(sums, noise, width);
     const std::size_t n = energy.size();
+    std::vector<double> excess_sum(n + 1, 0.0);
+    for (std::size_t k = 0; k < n; ++k) {
+        excess_sum[k + 1] = excess_sum[k] + energy[k] - 1.0;
+    }
+    // The marks' level around each window, filled as the key-up is judged below.
+    std::vector<double> levels(n, 0.0);
+    // Noise alone leaves a window's excess at 0 with a spread of 1 per independent window.
+    const auto faded = [&](std::size_t from, std::size_t to) {
+        const auto trim = static_cast<std::size_t>(width);
+        if (to < from + 2 * trim + 1) {
+            return false;
+        }
+        const double frames = static_cast<double>(to - from - 2 * trim);
+        const double mean = (excess_sum[to - trim] - excess_sum[from + trim]) / frames;
+        return mean > FadedShare * levels[(from + to) / 2] &&
+               mean * std::sqrt(frames / width) > FadedSpreads;
+    };
     // Key-up is judged against the marks around it, which a fade lowers with it.
     const auto reach = static_cast<std::size_t>(std::lround(LevelDots * unit));
     std::vector<bool> quiet(n, false);
@@ -73,6 +97,7 @@ std::optional<std::size_t> word_gap_inside(std::span<const std::complex<float>> 
             strongest.pop_front();
         }
         const double level = energy[strongest.front()] - 1.0;
+        levels[k] = level;
         quiet[k] = level >= PlainMarkSnr && energy[k] < 1.0 + QuietShare * level;
     }
     // Only key-up between two marks counts: the ends of the span may reach into the gaps
@@ -89,7 +114,7 @@ std::optional<std::size_t> word_gap_inside(std::span<const std::complex<float>> 
             ++run;
             continue;
         }
-        if (marked && static_cast<double>(run) >= CharacterGapShows * unit) {
+        if (marked && static_cast<double>(run) >= CharacterGapShows * unit && !faded(k - run, k)) {
             gaps.push_back({run, k});
         }
         marked = true;

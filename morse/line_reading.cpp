@@ -2,9 +2,13 @@
 
 #include "morse/char_confidence.hpp"
 #include "morse/line_fit.hpp"
+#include "morse/morse_alphabet.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <span>
+#include <vector>
 
 namespace orvane::morse {
 
@@ -22,13 +26,24 @@ constexpr double SpaceShare = 0.05;
 constexpr double SpaceSpreads = 4.0;
 
 /// A mark with less than this share of its neighbours' level, by more than as many noise
-/// spreads, is silence: a line of other keying read across a word gap. A spin null that leaves
-/// the beacon readable takes a mark no lower than a tenth of the level.
+/// spreads, is silence: a line of other keying read across a word gap.
 constexpr double SilentMarkShare = 0.05;
 constexpr double SilentMarkSpreads = 3.0;
+/// Share of the line's level that another station's leak (some 27 dB down) may put in a word
+/// gap; a mark above it and the noise is taken as faded where the line shows fast fading.
+constexpr double LeakShare = 0.006;
 /// Share of the line's level the characters either side of a silent mark keep when the silence
-/// is a word gap inside keying; a null lowers them too.
+/// is a word gap inside keying; a slow fade lowers them too.
 constexpr double SharpEdgeShare = 0.7;
+/// Share of a dot left out at each end of a mark, where the windows see the other key state.
+constexpr double EdgeUnits = 0.25;
+/// Marks between these shares of the line's level are faded ones, and the number of them that
+/// shows the line's level swinging fast: spin fading takes a few marks of every null that
+/// deep, while a steady sender's marks stay whole. Only there may a mark down in the noise be
+/// a null's rather than silence.
+constexpr double FadedLow = 0.05;
+constexpr double FadedHigh = 0.5;
+constexpr int FadedMarksShown = 3;
 
 /// The level of the characters either side of character `i`, at most the line's: a slow fade
 /// lowers them with it, while silence inside a line of other keying leaves them whole.
@@ -43,11 +58,51 @@ double neighbour_level(const LineFit& fit, std::size_t i) {
     return std::min(level, fit.level);
 }
 
-bool silent_mark(const LineFit& fit) {
+/// Mean key-down excess of `energy` over [from, to), 0 where that holds no frame.
+double mean_excess(std::span<const float> energy, double from, double to) {
+    const double n = static_cast<double>(energy.size());
+    const auto first = static_cast<std::size_t>(std::clamp(std::ceil(from), 0.0, n));
+    const auto last = static_cast<std::size_t>(std::clamp(std::ceil(to), 0.0, n));
+    double sum = 0.0;
+    for (std::size_t k = first; k < last; ++k) {
+        sum += energy[k] - 1.0;
+    }
+    return last > first ? sum / static_cast<double>(last - first) : 0.0;
+}
+
+/// Whether the marks of `outcome` show fast fading: several between FadedLow and FadedHigh of
+/// the line's `level`.
+bool fading_shown(const Evidence& evidence, const SearchOutcome& outcome, double unit,
+                  double level) {
+    int faded = 0;
+    for (std::size_t c = 0; c < outcome.symbols.size(); ++c) {
+        const auto& pattern = Alphabet[static_cast<std::size_t>(outcome.symbols[c])].pattern;
+        for (std::size_t e = 0; e < pattern.size(); ++e) {
+            const auto [from, to] = outcome.marks[c][e];
+            const double excess =
+                mean_excess(evidence.energy, from + EdgeUnits * unit, to - EdgeUnits * unit);
+            faded += excess > FadedLow * level && excess < FadedHigh * level ? 1 : 0;
+        }
+    }
+    return faded >= FadedMarksShown;
+}
+
+/// Whether the weakest mark of `c` stands out of the noise, and above what another station's
+/// leak might put in a word gap, by enough to be a faded mark and no silence. Noise alone
+/// leaves a core's mean excess at 0 with a spread of 1 per independent look.
+bool above_noise(const CharFit& c, double level) {
+    return c.weakest > LeakShare * level &&
+           c.weakest * std::sqrt(c.weakest_looks) > SilentMarkSpreads;
+}
+
+bool silent_mark(const LineFit& fit, const Evidence& evidence, const SearchOutcome& outcome,
+                 double unit) {
     for (std::size_t i = 0; i < fit.chars.size(); ++i) {
         const double around = neighbour_level(fit, i);
         if (around >= SharpEdgeShare * fit.level &&
-            mark_missing(fit.chars[i], around, SilentMarkShare, SilentMarkSpreads)) {
+            mark_missing(fit.chars[i], around, SilentMarkShare, SilentMarkSpreads) &&
+            !(above_noise(fit.chars[i], fit.level) &&
+              fading_shown(evidence, outcome, unit, fit.level))) {
             return true;
         }
     }
@@ -119,7 +174,7 @@ std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base, Sea
         unfit += guess.no_fit > NoFitGate ? 1 : 0;
     }
     if (!prefix_heard || payload < PayloadConfidence || !stands_alone || unfit > 0 ||
-        keyed_in_gaps(fit) || silent_mark(fit)) {
+        keyed_in_gaps(fit) || silent_mark(fit, evidence, reading.outcome, request.unit_frames)) {
         return std::nullopt;
     }
     return reading;

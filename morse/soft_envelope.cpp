@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <numbers>
 
 namespace orvane::morse {
@@ -110,17 +111,44 @@ double robust_llr(double llr) {
     return log_add_exp(keep + llr, stray) - log_add_exp(keep, stray + llr);
 }
 
-/// The key-down level, at most `level` and at least `range` below it but not below `floor`,
-/// that best explains a window of `energy`.
-double fading_level(double level, double energy, double range, double floor) {
-    const double lowest = std::max(level / range, std::min(level, floor));
+/// Share of the nearby peak under which a window's key-down level is not taken: the peak is
+/// the highest of several noisy windows of a mark, above the mark's mean.
+constexpr double PeakShare = 0.5;
+
+/// The key-down level, at most `level` and at least `range` below it, at least PeakShare of
+/// the `peak` nearby and not below `floor`, that best explains a window of `energy`.
+double fading_level(double level, double energy, double peak, double range, double floor) {
+    const double lowest =
+        std::min(level, std::max({level / range, std::min(level, floor), PeakShare * peak}));
     return std::clamp(energy - 1.0, lowest, level);
 }
 
 } // namespace
 
-LlrPrefix mark_llr_prefix(std::span<const float> energy, std::span<const float> mark_snr, int width,
-                          double fading_range, double fading_floor) {
+std::vector<float> nearby_peak(std::span<const float> energy, std::size_t reach) {
+    const std::size_t n = energy.size();
+    std::vector<float> peak(n);
+    // A sliding maximum: the windows in reach kept in a queue of falling energies.
+    std::deque<std::size_t> strongest;
+    std::size_t added = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        for (; added < std::min(n, k + reach + 1); ++added) {
+            while (!strongest.empty() && energy[strongest.back()] <= energy[added]) {
+                strongest.pop_back();
+            }
+            strongest.push_back(added);
+        }
+        while (strongest.front() + reach < k) {
+            strongest.pop_front();
+        }
+        peak[k] = std::max(0.0f, energy[strongest.front()] - 1.0f);
+    }
+    return peak;
+}
+
+LlrPrefix mark_llr_prefix(std::span<const float> energy, std::span<const float> mark_snr,
+                          std::span<const float> peak, int width, double fading_range,
+                          double fading_floor) {
     LlrPrefix prefix;
     prefix.llr.assign(energy.size() + 1, 0.0);
     prefix.outside.assign(energy.size() + 1, 0.0);
@@ -128,7 +156,8 @@ LlrPrefix mark_llr_prefix(std::span<const float> energy, std::span<const float> 
     for (std::size_t k = 0; k < energy.size(); ++k) {
         // Rician key-down against exponential key-up, for one window's normalised energy, at the
         // key-down level within the fading range that explains the window best.
-        const double lambda = fading_level(mark_snr[k], energy[k], fading_range, fading_floor);
+        const double lambda =
+            fading_level(mark_snr[k], energy[k], peak[k], fading_range, fading_floor);
         const double llr = robust_llr(-lambda + log_bessel_i0(2.0 * std::sqrt(lambda * energy[k])));
         prefix.llr[k + 1] = prefix.llr[k] + scale * llr;
         // log(1 - p + p e^x) for the whole window, kept finite for large x.

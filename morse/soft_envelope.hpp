@@ -45,10 +45,19 @@ inline constexpr double OutlierShare = 0.01;
 /// Window SNR under which no fading range is granted (a 9 dB window, about -9 dB in 2500 Hz at
 /// 20 WPM): there noise windows would pass for faded marks.
 inline constexpr double FadingFloor = 8.0;
+
+/// The strongest key-down excess (energy - 1) of the windows within `reach` frames of each:
+/// inside a mark it is that mark's own level however deep a fade has taken it, while a gap
+/// between marks sees their level through its neighbours.
+std::vector<float> nearby_peak(std::span<const float> energy, std::size_t reach);
+
 /// `fading_range` is how far below `mark_snr` the key-down level may lie at any window (1 for a
 /// steady level): a spinning transmitter's nulls take it there for a few marks, faster than any
-/// estimate follows. No window's key-down is taken below `fading_floor` on that account.
-LlrPrefix mark_llr_prefix(std::span<const float> energy, std::span<const float> mark_snr, int width,
-                          double fading_range = 1.0, double fading_floor = FadingFloor);
+/// estimate follows. Within that range a window's key-down is taken no lower than half its
+/// `peak` (nearby_peak()), so that a faded mark is scored at its own level while the gaps
+/// and edges beside a strong mark keep its; and never below `fading_floor`.
+LlrPrefix mark_llr_prefix(std::span<const float> energy, std::span<const float> mark_snr,
+                          std::span<const float> peak, int width, double fading_range = 1.0,
+                          double fading_floor = FadingFloor);
 
 } // namespace orvane::morse

@@ -27,7 +27,7 @@ constexpr double FadingSpreads = 2.0;
 /// that shows fast fading, and the depth below the level a window's key-down may have where
 /// fading is evident or not yet ruled out.
 constexpr double FadingEvident = 3.0;
-constexpr double FadingRange = 3.0;
+constexpr double FadingRange = 100.0;
 /// Window SNR under which the first reading grants no fading range (15 dB in a window, about
 /// -4 dB in 2500 Hz at 20 WPM): there a faded mark is too close to the noise to be told from
 /// it before the level is followed, and granting it costs steady lines at low SNR.
@@ -50,8 +50,9 @@ Evidence evidence_at(std::span<const std::complex<float>> sums, std::span<const 
     // Before any reading says whether the level swings, a mark in a null is allowed its depth:
     // taken at the steady level, a strong faded mark reads as key-up, the first reading comes
     // out garbled, and the level followed from it is wrong too.
-    evidence.prefix = mark_llr_prefix(evidence.energy, evidence.level, evidence.width, FadingRange,
-                                      FirstReadingFloor);
+    evidence.peak = nearby_peak(evidence.energy, static_cast<std::size_t>(evidence.width));
+    evidence.prefix = mark_llr_prefix(evidence.energy, evidence.level, evidence.peak,
+                                      evidence.width, FadingRange, FirstReadingFloor);
     return evidence;
 }
 
@@ -175,7 +176,8 @@ void follow_level(Evidence& evidence, const SearchOutcome& outcome, double unit)
     if (range == 1.0) {
         evidence.level = std::move(slow);
     }
-    evidence.prefix = mark_llr_prefix(evidence.energy, evidence.level, evidence.width, range);
+    evidence.prefix =
+        mark_llr_prefix(evidence.energy, evidence.level, evidence.peak, evidence.width, range);
 }
 
 } // namespace orvane::morse

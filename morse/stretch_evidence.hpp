@@ -15,6 +15,7 @@ struct Evidence {
     int width = 0;
     std::vector<float> energy; ///< window_energy() of the stretch
     std::vector<float> level;  ///< key-down level (mark SNR) per frame
+    std::vector<float> peak;   ///< nearby_peak() of the energy, within a window's width
     LlrPrefix prefix;
 };
 
