@@ -28,10 +28,11 @@ constexpr double FadingSpreads = 2.0;
 /// fading is evident or not yet ruled out.
 constexpr double FadingEvident = 3.0;
 constexpr double FadingRange = 100.0;
-/// Window SNR under which the first reading grants no fading range (15 dB in a window, about
-/// -4 dB in 2500 Hz at 20 WPM): there a faded mark is too close to the noise to be told from
-/// it before the level is followed, and granting it costs steady lines at low SNR.
-constexpr double FirstReadingFloor = 32.0;
+/// Window SNR under which the first reading grants no fading range (12 dB in a window, about
+/// -7 dB in 2500 Hz at 20 WPM): there a faded mark is too close to the noise to be told from
+/// it before the level is followed, and granting it costs steady lines at low SNR. Above it,
+/// a null of -10 dB at 0 dB is read through from the first reading on.
+constexpr double FirstReadingFloor = 16.0;
 
 } // namespace
 
