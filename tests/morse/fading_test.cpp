@@ -16,6 +16,7 @@ namespace {
 
 struct SpinCase {
     const char* name = "";
+    orvane::cwgen::FadingShape shape = orvane::cwgen::FadingShape::Spin;
     double depth_db = 10.0;
     double nulls_per_s = 1.0;
     double snr_db = 3.0;
@@ -32,7 +33,7 @@ TEST_P(SpinFading, ReadsThroughTheNullsAndFlagsWhatTheyTake) {
     orvane::cwgen::Recipe recipe;
     recipe.snr_db = GetParam().snr_db;
     recipe.seed = 41;
-    recipe.fading.shape = orvane::cwgen::FadingShape::Spin;
+    recipe.fading.shape = GetParam().shape;
     recipe.fading.depth_db = GetParam().depth_db;
     recipe.fading.nulls_per_s = GetParam().nulls_per_s;
     recipe.fading.phase = 1.0;
@@ -62,13 +63,27 @@ TEST_P(SpinFading, ReadsThroughTheNullsAndFlagsWhatTheyTake) {
     EXPECT_GE(exact, GetParam().least_exact);
 }
 
-INSTANTIATE_TEST_SUITE_P(Nulls, SpinFading,
-                         testing::Values(SpinCase{"Minus10dBOnceASecond", 10.0, 1.0, 3.0, 5},
-                                         SpinCase{"Minus10dBTwiceASecond", 10.0, 2.0, 3.0, 2},
-                                         // Strong marks in a null are still far above the
-                                         // noise: each one must read as key-down.
-                                         SpinCase{"Minus10dBTwiceASecondStrong", 10.0, 2.0, 9.0,
-                                                  6}),
-                         orvane::test::CaseName());
+constexpr auto Spin = orvane::cwgen::FadingShape::Spin;
+constexpr auto TwoRay = orvane::cwgen::FadingShape::TwoRay;
+
+INSTANTIATE_TEST_SUITE_P(
+    Nulls, SpinFading,
+    testing::Values(SpinCase{"Minus10dBOnceASecond", Spin, 10.0, 1.0, 3.0, 5},
+                    SpinCase{"Minus10dBTwiceASecond", Spin, 10.0, 2.0, 3.0, 2},
+                    // Strong marks in a null are still far above the noise: each one must read
+                    // as key-down.
+                    SpinCase{"Minus10dBTwiceASecondStrong", Spin, 10.0, 2.0, 9.0, 6},
+                    // A mark at the bottom of a -20 dB null still stands 10 dB out of the noise
+                    // at +9 dB: the level must follow it down, whether the nulls come slowly,
+                    // fast, or from two paths rather than a spin.
+                    SpinCase{"Minus20dBSlowStrong", Spin, 20.0, 0.3, 9.0, 6},
+                    SpinCase{"Minus20dBOnceASecondStrong", Spin, 20.0, 1.0, 9.0, 2},
+                    SpinCase{"Minus20dBFasterStrong", Spin, 20.0, 1.5, 9.0, 3},
+                    SpinCase{"Minus20dBTwoPathsStrong", TwoRay, 20.0, 0.7, 9.0, 6},
+                    // Nearer the noise a -20 dB null swallows whole characters: what it takes
+                    // must be flagged, not guessed with confidence.
+                    SpinCase{"Minus20dBSlowWeak", Spin, 20.0, 0.3, 3.0, 2},
+                    SpinCase{"Minus20dBTwiceASecondWeaker", Spin, 20.0, 2.0, 0.0, 1}),
+    orvane::test::CaseName());
 
 } // namespace
