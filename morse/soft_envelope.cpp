@@ -156,8 +156,8 @@ LlrPrefix mark_llr_prefix(std::span<const float> energy, std::span<const float> 
     for (std::size_t k = 0; k < energy.size(); ++k) {
         // Rician key-down against exponential key-up, for one window's normalised energy, at the
         // key-down level within the fading range that explains the window best.
-        const double lambda =
-            fading_level(mark_snr[k], energy[k], peak[k], fading_range, fading_floor);
+        const double lambda = fading_level(mark_snr[k], energy[k], peak.empty() ? 0.0 : peak[k],
+                                           fading_range, fading_floor);
         const double llr = robust_llr(-lambda + log_bessel_i0(2.0 * std::sqrt(lambda * energy[k])));
         prefix.llr[k + 1] = prefix.llr[k] + scale * llr;
         // log(1 - p + p e^x) for the whole window, kept finite for large x.

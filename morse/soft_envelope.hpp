@@ -55,7 +55,8 @@ std::vector<float> nearby_peak(std::span<const float> energy, std::size_t reach)
 /// steady level): a spinning transmitter's nulls take it there for a few marks, faster than any
 /// estimate follows. Within that range a window's key-down is taken no lower than half its
 /// `peak` (nearby_peak()), so that a faded mark is scored at its own level while the gaps
-/// and edges beside a strong mark keep its; and never below `fading_floor`.
+/// and edges beside a strong mark keep its (no such bound where `peak` is empty); and never
+/// below `fading_floor`.
 LlrPrefix mark_llr_prefix(std::span<const float> energy, std::span<const float> mark_snr,
                           std::span<const float> peak, int width, double fading_range = 1.0,
                           double fading_floor = FadingFloor);

@@ -24,10 +24,14 @@ constexpr double NearestMarkUnits = 1.5;
 constexpr double TiltSpreads = 3.0;
 constexpr double FadingSpreads = 2.0;
 /// Ratio of the marks' high to low level against the steady level (90th to 10th percentile)
-/// that shows fast fading, and the depth below the level a window's key-down may have where
-/// fading is evident or not yet ruled out.
+/// that shows fast fading; the depth below the level a window's key-down may then have is that
+/// ratio, at least FirstReadingRange and at most FadingRange (20 dB): nulls no deeper than the
+/// swing the marks show keep the edges of the marks beside them sharp.
 constexpr double FadingEvident = 3.0;
 constexpr double FadingRange = 100.0;
+/// The depth below the level a window's key-down may have before any reading says whether the
+/// level swings.
+constexpr double FirstReadingRange = 3.0;
 /// Window SNR under which the first reading grants no fading range (12 dB in a window, about
 /// -7 dB in 2500 Hz at 20 WPM): there a faded mark is too close to the noise to be told from
 /// it before the level is followed, and granting it costs steady lines at low SNR. Above it,
@@ -48,12 +52,12 @@ Evidence evidence_at(std::span<const std::complex<float>> sums, std::span<const 
     const double level = mark_snr_from_moments(evidence.energy);
     evidence.level = local_mark_snr(evidence.energy,
                                     static_cast<std::size_t>(LevelSeconds * FrameRateHz), level);
-    // Before any reading says whether the level swings, a mark in a null is allowed its depth:
+    // Before any reading says whether the level swings, a mark in a null is allowed some depth:
     // taken at the steady level, a strong faded mark reads as key-up, the first reading comes
     // out garbled, and the level followed from it is wrong too.
+    evidence.prefix = mark_llr_prefix(evidence.energy, evidence.level, {}, evidence.width,
+                                      FirstReadingRange, FirstReadingFloor);
     evidence.peak = nearby_peak(evidence.energy, static_cast<std::size_t>(evidence.width));
-    evidence.prefix = mark_llr_prefix(evidence.energy, evidence.level, evidence.peak,
-                                      evidence.width, FadingRange, FirstReadingFloor);
     return evidence;
 }
 
@@ -159,7 +163,7 @@ void follow_level(Evidence& evidence, const SearchOutcome& outcome, double unit)
         slow[k] = static_cast<float>(follow(tilted(k, LevelSeconds, steady)));
     }
     // Where the marks' level swings faster than the steady estimate follows, the nulls between
-    // the estimates may be deeper still.
+    // the estimates may be as deep as the swing.
     double range = 1.0;
     if (near_levels.size() > 2) {
         const auto low = near_levels.begin() + static_cast<std::ptrdiff_t>(near_levels.size() / 10);
@@ -169,7 +173,7 @@ void follow_level(Evidence& evidence, const SearchOutcome& outcome, double unit)
         const double low_level = *low;
         std::nth_element(near_levels.begin(), high, near_levels.end());
         if (*high > FadingEvident * low_level) {
-            range = FadingRange;
+            range = std::clamp(*high / low_level, FirstReadingRange, FadingRange);
         }
     }
     // Where the level swings no faster than the steady estimate follows, a slow fade may still
