@@ -126,13 +126,12 @@ std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base,
     return read_line(search, base, request, first);
 }
 
-std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base, SearchRequest request,
-                                 const SearchOutcome& first) {
-    if (!first.found) {
-        return std::nullopt;
-    }
-    Evidence evidence = base;
-    follow_level(evidence, first, request.unit_frames);
+namespace {
+
+/// The line read on `evidence`, re-levelled from `first`, through the gate.
+std::optional<Reading> read_levelled(BeaconSearch& search, const Evidence& base,
+                                     const Evidence& evidence, SearchRequest request,
+                                     const SearchOutcome& first) {
     request.llr_prefix = evidence.prefix.llr;
     request.outside_prefix = evidence.prefix.outside;
     // Confidence is about the characters of this beacon, not about which beacon of the
@@ -176,6 +175,33 @@ std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base, Sea
     if (!prefix_heard || payload < PayloadConfidence || !stands_alone || unfit > 0 ||
         keyed_in_gaps(fit) || silent_mark(fit, evidence, reading.outcome, request.unit_frames)) {
         return std::nullopt;
+    }
+    return reading;
+}
+
+} // namespace
+
+std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base, SearchRequest request,
+                                 const SearchOutcome& first) {
+    if (!first.found) {
+        return std::nullopt;
+    }
+    Evidence evidence = base;
+    const bool swings = follow_level(evidence, first, request.unit_frames);
+    std::optional<Reading> reading = read_levelled(search, base, evidence, request, first);
+    // Nulls deeper than the swing the marks show take marks the reading then misses: where the
+    // level swings and no line passes, the line is read once more with key-down allowed as deep
+    // as a -20 dB null. Lines that pass at the shown depth keep their sharper edges.
+    if (!reading && swings) {
+        evidence = deepest_first_reading(base);
+        SearchRequest again = request;
+        again.llr_prefix = evidence.prefix.llr;
+        again.outside_prefix = evidence.prefix.outside;
+        const SearchOutcome deep = search.run(again, false);
+        if (deep.found) {
+            follow_level(evidence, deep, request.unit_frames, FadeDepth::Deepest);
+            reading = read_levelled(search, base, evidence, request, deep);
+        }
     }
     return reading;
 }

@@ -61,6 +61,13 @@ Evidence evidence_at(std::span<const std::complex<float>> sums, std::span<const 
     return evidence;
 }
 
+Evidence deepest_first_reading(const Evidence& evidence) {
+    Evidence deepest = evidence;
+    deepest.prefix = mark_llr_prefix(evidence.energy, evidence.level, evidence.peak, evidence.width,
+                                     FadingRange, FirstReadingFloor);
+    return deepest;
+}
+
 const Evidence& EvidenceByWidth::at(double unit) {
     const int width = window_width(unit);
     auto found = by_width_.find(width);
@@ -70,7 +77,7 @@ const Evidence& EvidenceByWidth::at(double unit) {
     return found->second;
 }
 
-void follow_level(Evidence& evidence, const SearchOutcome& outcome, double unit) {
+bool follow_level(Evidence& evidence, const SearchOutcome& outcome, double unit, FadeDepth depth) {
     const std::size_t n = evidence.energy.size();
     std::vector<double> sum(n + 1, 0.0);
     std::vector<double> count(n + 1, 0.0);
@@ -173,7 +180,9 @@ void follow_level(Evidence& evidence, const SearchOutcome& outcome, double unit)
         const double low_level = *low;
         std::nth_element(near_levels.begin(), high, near_levels.end());
         if (*high > FadingEvident * low_level) {
-            range = std::clamp(*high / low_level, FirstReadingRange, FadingRange);
+            range = depth == FadeDepth::Deepest
+                        ? FadingRange
+                        : std::clamp(*high / low_level, FirstReadingRange, FadingRange);
         }
     }
     // Where the level swings no faster than the steady estimate follows, a slow fade may still
@@ -183,6 +192,7 @@ void follow_level(Evidence& evidence, const SearchOutcome& outcome, double unit)
     }
     evidence.prefix =
         mark_llr_prefix(evidence.energy, evidence.level, evidence.peak, evidence.width, range);
+    return range > 1.0;
 }
 
 } // namespace orvane::morse

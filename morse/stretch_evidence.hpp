@@ -28,6 +28,11 @@ int window_width(double unit);
 Evidence evidence_at(std::span<const std::complex<float>> sums, std::span<const float> noise,
                      int width);
 
+/// The same evidence scored for a first reading that allows every window a -20 dB null's
+/// depth, bounded by the nearby peak: for a second look where the steady first reading found
+/// no line.
+Evidence deepest_first_reading(const Evidence& evidence);
+
 /// Evidence of one stretch worked out once per window width: it depends on the dot length only
 /// through the width, which nearby trial speeds share.
 class EvidenceByWidth {
@@ -44,8 +49,16 @@ private:
     std::map<int, Evidence> by_width_;
 };
 
+/// How deep under the followed level a faded window's key-down may be taken.
+enum class FadeDepth {
+    Shown,   ///< as deep as the swing the marks show
+    Deepest, ///< as deep as a -20 dB null, wherever the marks show a swing at all
+};
+
 /// Re-levels `evidence` from the key-down frames of a first reading `outcome` near each frame,
-/// which follows fading more closely than the moments can.
-void follow_level(Evidence& evidence, const SearchOutcome& outcome, double unit);
+/// which follows fading more closely than the moments can; returns whether the marks' level
+/// swings faster than the steady estimate follows.
+bool follow_level(Evidence& evidence, const SearchOutcome& outcome, double unit,
+                  FadeDepth depth = FadeDepth::Shown);
 
 } // namespace orvane::morse
