@@ -64,6 +64,16 @@ constexpr double GuessedFistSurest = 0.98;
 constexpr double MostLevelSwing = 1.8;
 /// Share of the stretch's mark SNR a window's excess needs for its level to count in the swing.
 constexpr double SwingMarkShare = 0.25;
+/// Dot length, in dots, below which a fist is light enough for its lengths to be read again at
+/// a window suited to its dots.
+constexpr double LightDit = 0.8;
+/// Spread the noise may add to the lengths measured for them to count as measured cleanly
+/// (about 0 dB in 2500 Hz at 20 WPM); deeper in noise a light fist's dots come out too short.
+constexpr double CleanNoiseSpread = 0.03;
+/// Relative spread that noise alone adds to the run lengths, times the square root of the mark
+/// SNR of the window they are read at: textbook keying shows 0.2 to 0.5 over 12 to 30 WPM, the
+/// least is taken so that a jittery sender keeps its own.
+constexpr double NoiseSpreadAtUnitSnr = 0.2;
 /// Speed whose window the sender's lengths are read at when the guessed speed's shows none.
 constexpr double ShortWindowWpm = 30.0;
 /// Weight of each new beacon's speed in the locked speed, which steadies it at low SNR.
@@ -105,6 +115,19 @@ double level_swing(std::span<const float> energy, std::span<const float> level, 
     const double low_level = *low;
     std::nth_element(levels.begin(), high, levels.end());
     return low_level > 0.0 ? *high / low_level : 1.0;
+}
+
+/// The dot whose evidence window a search with `timing` reads: for a light fist measured
+/// cleanly in the keying, the length of its dots, since a window suited to the dot blurs short
+/// dots over the key-up around them and so favours longer marks than the sender's. Lengths
+/// measured in noise come out with short dots whatever the fist, and guessed ones are no
+/// measurement: both keep the dot's window, so as not to gain on textbook lengths by the
+/// window alone.
+double window_unit(double unit, const KeyingTiming& timing) {
+    if (timing.guessed || timing.dit >= LightDit || timing.noise_spread > CleanNoiseSpread) {
+        return unit;
+    }
+    return unit * timing.dit / DotUnits;
 }
 
 } // namespace
@@ -240,7 +263,7 @@ BeaconScanner::UnitChoice BeaconScanner::choose_unit(double guess, SearchRequest
     UnitChoice best{guess, {}};
     double best_score = -std::numeric_limits<double>::infinity();
     const auto consider = [&](double unit) {
-        const Evidence& trial = evidence.at(unit);
+        const Evidence& trial = evidence.at(window_unit(unit, request.timing));
         request.llr_prefix = trial.prefix.llr;
         request.outside_prefix = trial.prefix.outside;
         request.unit_frames = unit;
@@ -277,6 +300,7 @@ BeaconScanner::TimingSeen BeaconScanner::sender_timing(double guess,
     // at a window short enough for fast keying.
     std::optional<SenderTiming> sender;
     double unit = guess;
+    double read_snr = 0.0;
     for (int round = 0; round < 3; ++round) {
         const Evidence& trial = evidence.at(unit);
         const double mark_snr = mark_snr_from_moments(trial.energy);
@@ -289,6 +313,7 @@ BeaconScanner::TimingSeen BeaconScanner::sender_timing(double guess,
         }
         const std::vector<KeyRun> runs = keying_runs(trial.energy, mark_snr);
         sender = estimate_sender_timing(runs);
+        read_snr = mark_snr;
         if (!sender && round == 0) {
             unit = std::min(guess, unit_seconds(ShortWindowWpm) * FrameRateHz);
             continue;
@@ -301,6 +326,20 @@ BeaconScanner::TimingSeen BeaconScanner::sender_timing(double guess,
     if (!sender) {
         return {std::nullopt, true};
     }
+    if (sender->timing.dit < LightDit &&
+        NoiseSpreadAtUnitSnr / std::sqrt(read_snr) <= CleanNoiseSpread) {
+        // A window suited to the dot smooths a light fist's short dots into shorter runs
+        // still: its lengths are read again at a window suited to the dots.
+        const Evidence& trial = evidence.at(sender->unit_frames * sender->timing.dit);
+        const double mark_snr = mark_snr_from_moments(trial.energy);
+        if (mark_snr >= LeastTimingSnr) {
+            if (auto light = estimate_sender_timing(keying_runs(trial.energy, mark_snr))) {
+                sender = light;
+                read_snr = mark_snr;
+            }
+        }
+    }
+    sender->timing.noise_spread = NoiseSpreadAtUnitSnr / std::sqrt(read_snr);
     if (sender->timing.spread > MostSenderSpread ||
         (!differs_from_textbook(sender->timing) && sender->timing.spread < SpreadWorthASearch)) {
         return {};
@@ -407,7 +446,7 @@ std::optional<BeaconScanner::Candidate> BeaconScanner::find_line(std::int64_t en
     }
     const double best_unit = best.unit;
     request.unit_frames = best_unit;
-    const Evidence& chosen = evidence.at(best_unit);
+    const Evidence& chosen = evidence.at(window_unit(best_unit, request.timing));
     // The search at the chosen dot has run already: the reading starts from its outcome.
     std::optional<Reading> reading = read_line(search_, chosen, request, best.outcome);
     // Two beacons may start in one window; the earlier one must not be skipped.

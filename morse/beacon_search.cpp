@@ -130,6 +130,7 @@ BeaconSearch::BeaconSearch() {
 
 void BeaconSearch::set_timing(const KeyingTiming& timing) {
     longest_ = 0;
+    const double spread = timing.sender_spread();
     for (int s = 0; s < SymbolCount; ++s) {
         Keying& keying = keying_[static_cast<std::size_t>(s)];
         keying.mark_count = 0;
@@ -140,7 +141,7 @@ void BeaconSearch::set_timing(const KeyingTiming& timing) {
             const int from = static_cast<int>(std::lround(at * StepsPerUnit));
             const int to = static_cast<int>(std::lround((at + length) * StepsPerUnit));
             keying.margins[static_cast<std::size_t>(keying.mark_count)] = {
-                edge_margin(timing.spread, at), edge_margin(timing.spread, at + length)};
+                edge_margin(spread, at), edge_margin(spread, at + length)};
             keying.marks[static_cast<std::size_t>(keying.mark_count++)] = {from,
                                                                            std::max(from + 1, to)};
             at += length + timing.element_gap;
@@ -200,9 +201,9 @@ void BeaconSearch::set_timing(const KeyingTiming& timing) {
     after_steps_ = steps(WordGapBeyondCharacterGap);
     chained_ = chain_.set_timing(timing, StepsPerUnit);
     const double character_spread = chained_ ? ChainedSpreadSteps : CharacterSpreadSteps;
-    tolerance_ = std::clamp(
-        static_cast<int>(std::lround(ToleranceSpreads * timing.spread * character_spread)),
-        LeastTolerance, MostTolerance);
+    tolerance_ =
+        std::clamp(static_cast<int>(std::lround(ToleranceSpreads * spread * character_spread)),
+                   LeastTolerance, MostTolerance);
 }
 
 int BeaconSearch::advance(int symbol) const {

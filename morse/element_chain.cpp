@@ -62,9 +62,10 @@ double held(const double* llr, const double* outside, int from, int to, bool key
 bool ElementChain::set_timing(const KeyingTiming& timing, int steps_per_unit) {
     // The lengths an element may take, each with the log odds of its departure under a normal
     // spread of the sender's.
+    const double spread = timing.sender_spread();
     const auto choices = [&](double dots) {
         const int nominal = std::max(1, static_cast<int>(std::lround(dots * steps_per_unit)));
-        const double sigma = std::max(1e-6, timing.spread * dots * steps_per_unit);
+        const double sigma = std::max(1e-6, spread * dots * steps_per_unit);
         const int room = std::min(MostRoom, static_cast<int>(std::lround(RoomSpreads * sigma)));
         std::vector<Choice> lengths;
         for (int d = -room; d <= room; ++d) {

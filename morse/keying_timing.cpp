@@ -123,6 +123,10 @@ double middle_mean(std::vector<double> values) {
 
 } // namespace
 
+double KeyingTiming::sender_spread() const {
+    return std::sqrt(std::max(0.0, spread * spread - noise_spread * noise_spread));
+}
+
 double KeyingTiming::pattern_length(std::string_view pattern) const {
     double length = 0.0;
     for (const char element : pattern) {

@@ -17,10 +17,14 @@ struct KeyingTiming {
     double character_gap = CharacterGapUnits;
     double word_gap = WordGapUnits;
     double spread = 0.0; ///< relative spread of a single mark or key-up around its length
+    /// Of `spread`, what the noise alone adds to the lengths as the runs show them.
+    double noise_spread = 0.0;
     /// The lengths are one of the likely fists, not measured: they hold only as closely as the
     /// fists lie to each other.
     bool guessed = false;
 
+    /// The sender's own spread: the measured one less what the noise adds, in quadrature.
+    double sender_spread() const;
     /// Length of `pattern` from its first key-down to its last key-up, in dots.
     double pattern_length(std::string_view pattern) const;
     /// Length of the characters `symbols` (indices into Alphabet), each with the character gap

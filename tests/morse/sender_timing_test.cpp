@@ -37,6 +37,18 @@ orvane::cwgen::Keying stretched_marks(double marks, double spaces) {
     return keying;
 }
 
+/// Weighting 30 as unixcw's cw keys it: the dot shrunk to 0.6, the dah kept at three dots,
+/// the key-up after each element making up the difference, character and word gaps textbook.
+/// Its short marks and long key-ups look like keying at twice the speed.
+orvane::cwgen::Keying scaled_light_dots() {
+    orvane::cwgen::Keying keying;
+    keying.mark_scale = 0.6;
+    keying.space_scale = 1.5;
+    keying.character_gap_units = 3.0 / 1.5;
+    keying.word_gap_units = 7.0 / 1.5;
+    return keying;
+}
+
 /// Farnsworth spacing: characters keyed at full speed, the gaps between them stretched as for
 /// a slower one (25 WPM characters at 15 WPM).
 orvane::cwgen::Keying farnsworth() {
@@ -77,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         FistCase{"HeavyDah3_6", fist(3.6, 50, 7, 0)}, FistCase{"HeavyDah4_0", fist(4.0, 50, 7, 0)},
         FistCase{"Weighting30", fist(3.0, 30, 7, 0)}, FistCase{"Weighting70", fist(3.0, 70, 7, 0)},
         FistCase{"Weighting30At30Wpm", fist(3.0, 30, 7, 0), 30},
+        FistCase{"ScaledLightDots", scaled_light_dots()},
+        FistCase{"ScaledLightDotsAt0Db", scaled_light_dots(), 20, 0},
         FistCase{"Weighting70At12Wpm", fist(3.0, 70, 7, 0), 12},
         // Deep in noise a light fist's shrunk dots look like a sender twice as fast.
         FistCase{"Weighting30At12WpmInNoise", fist(3.0, 30, 7, 0), 12, -9, 0.05},
@@ -134,6 +148,37 @@ INSTANTIATE_TEST_SUITE_P(
                     NoisyFistCase{"Dah4_0At30Wpm", fist(4.0, 50, 7, 0), 30, -9},
                     NoisyFistCase{"StretchedMarksAt20Wpm", stretched_marks(1.3, 0.62), 20, -9}),
     [](const auto& test) { return std::string(test.param.name); });
+
+class LightFistsClearly : public testing::TestWithParam<FistCase> {};
+
+// Well above the noise a light fist's line is read with every character sure: searched on
+// evidence smoothed for the dot, its short dots blur into the key-up around them and longer
+// marks fit them as well, so that the last character of the line was often in doubt between
+// itself and itself with one more dot.
+TEST_P(LightFistsClearly, ReadsEveryCharacterSure) {
+    orvane::cwgen::Recipe recipe;
+    recipe.snr_db = GetParam().snr_db;
+    recipe.keying = GetParam().keying;
+    recipe.wpm = GetParam().wpm;
+    recipe.seed = 37;
+    const std::vector<std::string> sent = orvane::cwgen::random_lines(6, 41);
+
+    const std::vector<orvane::morse::HeardBeacon> heard =
+        orvane::cwgen::listen(orvane::cwgen::render(sent, recipe));
+
+    ASSERT_EQ(orvane::cwgen::lines_of(heard), sent);
+    for (const orvane::morse::HeardBeacon& beacon : heard) {
+        for (const orvane::morse::CharGuess& guess : beacon.chars) {
+            EXPECT_FALSE(guess.uncertain) << beacon.line << " " << guess.confidence;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fists, LightFistsClearly,
+                         testing::Values(FistCase{"Weighting30", fist(3.0, 30, 7, 0), 20, 9},
+                                         FistCase{"Weighting30At30Wpm", fist(3.0, 30, 7, 0), 30,
+                                                  9}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Another generator's timing and edges: ebook2cw -w 24 -e 15 -f 650 -s 8000 -O of the three
 // lines, characters at 24 WPM spaced as for 15, put into noise at +3 dB.
