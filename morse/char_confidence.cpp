@@ -10,9 +10,9 @@ namespace {
 
 /// Log of the temperature of a steady line at high SNR, and the weights in it of: a fade the
 /// level model did not follow (the larger of the character's own shortfall and the line's
-/// weakest where that is shared), the deepest fast fade it did follow, the inverse root of the
-/// line's window SNR, and a missing mark (held at 0.5 or more: the table has too few such lines
-/// to weigh them alone).
+/// weakest where that is shared), the inverse root of the line's window SNR, and a missing mark
+/// (held at 0.5 or more: the table has too few such lines to weigh them alone). A fast fade the
+/// level did follow costs through the ceiling alone: the fit gave it no weight here.
 ///
 /// With them, the ceiling: the log-odds of the share of characters read wrong whatever their
 /// leads (a reading shifted by a fade or by other keying, a mark lost in the noise), at no
@@ -27,15 +27,14 @@ namespace {
 /// fast fade then raised until no such character was left on that seed or the table's own (a
 /// calibrated 0.95 is wrong once in 20, and the terms tell too little of which). Judged on the
 /// table's own seed, on seed 2000 and on ebook2cw and cw recordings.
-constexpr double SteadyLogTemperature = -0.889;
-constexpr double FadeWeight = 1.5129;
-constexpr double FastFadeWeight = 0.0004;
-constexpr double NoiseWeight = 1.4931;
+constexpr double SteadyLogTemperature = -0.6053;
+constexpr double FadeWeight = 1.0974;
+constexpr double NoiseWeight = 1.3527;
 constexpr double MissingMarkWeight = 0.5;
-constexpr double CeilingLogOdds = -2.4634;
-constexpr double CeilingDoubtWeight = 0.432;
-constexpr double CeilingFastFadeWeight = 3.7872;
-constexpr double CeilingFaintWeight = 2.7232;
+constexpr double CeilingLogOdds = -2.6343;
+constexpr double CeilingDoubtWeight = 0.4136;
+constexpr double CeilingFastFadeWeight = 2.0508;
+constexpr double CeilingFaintWeight = 3.0045;
 /// Depth of a followed fast fade (1 - share of the slow level kept) from which the shortfall of
 /// a line's weakest character counts against all of them: the level model lost the fade there.
 constexpr double FastFadeShare = 0.2;
@@ -162,8 +161,8 @@ double log_temperature(const ConfidenceTerms& terms) {
     if (terms.level <= 0.0) {
         return 0.0;
     }
-    return SteadyLogTemperature + FastFadeWeight * terms.fast_fade +
-           NoiseWeight / std::sqrt(terms.level) + (terms.mark_missing ? MissingMarkWeight : 0.0) +
+    return SteadyLogTemperature + NoiseWeight / std::sqrt(terms.level) +
+           (terms.mark_missing ? MissingMarkWeight : 0.0) +
            FadeWeight * std::max(terms.own_shortfall, terms.line_shortfall);
 }
 

@@ -32,15 +32,14 @@ from scipy.optimize import minimize
 # The constants as they are in char_confidence.cpp: the fit starts from them, and they
 # reproduce the dumped confidences (a check that the model here is the one there).
 CURRENT = {
-    "steady": -0.889,
-    "fade": 1.5129,
-    "fast_fade": 0.0004,
-    "noise": 1.4931,
+    "steady": -0.6053,
+    "fade": 1.0974,
+    "noise": 1.3527,
     "missing": 0.5,
-    "ceiling": -2.4634,
-    "ceiling_doubt": 0.432,
-    "ceiling_fast_fade": 3.7872,
-    "ceiling_faint": 2.7232,
+    "ceiling": -2.6343,
+    "ceiling_doubt": 0.4136,
+    "ceiling_fast_fade": 2.0508,
+    "ceiling_faint": 3.0045,
 }
 # Added to a line's doubt before its logarithm is taken, so that a line without any is finite.
 DOUBT_FLOOR = 1e-4
@@ -113,7 +112,7 @@ def add_doubt(d):
 
 def log_temperature(d, p):
     x = (p["steady"] + p["fade"] * np.maximum(d["own"], d["line_short"]) +
-         p["fast_fade"] * d["fast"] + p["noise"] / np.sqrt(np.maximum(d["level"], 1e-9)) +
+         p["noise"] / np.sqrt(np.maximum(d["level"], 1e-9)) +
          p["missing"] * d["missing"])
     return np.where(d["level"] > 0, x, 0.0)
 

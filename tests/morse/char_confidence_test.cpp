@@ -38,7 +38,10 @@ TEST(EvidenceTemperature, ShortMarksWhereTheLevelFollowedAFastFadeDiscountTheWho
     for (double t : temperatures) {
         EXPECT_DOUBLE_EQ(t, temperatures[5]);
     }
-    EXPECT_GT(temperatures[4], evidence_temperatures(line_with_short_char(5, 0.6))[5]);
+    EXPECT_GE(temperatures[4], evidence_temperatures(line_with_short_char(5, 0.6))[5]);
+    // The fade itself lowers the ceiling of every character of the line.
+    EXPECT_GT(misread_share(fit_terms(line_with_short_char(5, 0.6, 0.5))[4]),
+              misread_share(fit_terms(line_with_short_char(5, 0.6))[4]));
 }
 
 TEST(EvidenceTemperature, ShortMarksOnAWeakLineDiscountTheWholeLine) {
