@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <deque>
 #include <vector>
 
 namespace orvane::morse {
@@ -82,21 +81,9 @@ std::optional<std::size_t> word_gap_inside(std::span<const std::complex<float>> 
     // Key-up is judged against the marks around it, which a fade lowers with it.
     const auto reach = static_cast<std::size_t>(std::lround(LevelDots * unit));
     std::vector<bool> quiet(n, false);
-    // The strongest window within reach of each, as a sliding maximum: the windows in reach
-    // kept in a queue of falling energies.
-    std::deque<std::size_t> strongest;
-    std::size_t added = 0;
+    const std::vector<float> peaks = nearby_peak(energy, reach);
     for (std::size_t k = 0; k < n; ++k) {
-        for (; added < std::min(n, k + reach + 1); ++added) {
-            while (!strongest.empty() && energy[strongest.back()] <= energy[added]) {
-                strongest.pop_back();
-            }
-            strongest.push_back(added);
-        }
-        while (strongest.front() + reach < k) {
-            strongest.pop_front();
-        }
-        const double level = energy[strongest.front()] - 1.0;
+        const double level = peaks[k];
         levels[k] = level;
         quiet[k] = level >= PlainMarkSnr && energy[k] < 1.0 + QuietShare * level;
     }
