@@ -4,6 +4,7 @@
 #include "morse/keying_runs.hpp"
 #include "morse/keying_speed.hpp"
 #include "morse/keying_timing.hpp"
+#include "morse/level_swing.hpp"
 #include "morse/line_reading.hpp"
 #include "morse/stretch_evidence.hpp"
 #include "morse/working_rate.hpp"
@@ -97,24 +98,17 @@ constexpr double MinKeyingExcess = 0.15;
 /// The gap counts as key-up while its excess is below this share of the keying's.
 constexpr double QuietShare = 0.3;
 
-/// The 90th over the 10th percentile of `level` at the windows of `energy` that hold key-down at
-/// mark SNR `mark_snr`; 1 with too few of them.
-double level_swing(std::span<const float> energy, std::span<const float> level, double mark_snr) {
-    std::vector<float> levels;
+/// The swing of `level` at the windows of `energy` that hold key-down at mark SNR `mark_snr`
+/// (level_swing()); 1 with too few of them.
+double marks_level_swing(std::span<const float> energy, std::span<const float> level,
+                         double mark_snr) {
+    std::vector<double> levels;
     for (std::size_t k = 0; k < energy.size(); ++k) {
         if (energy[k] - 1.0 > SwingMarkShare * mark_snr) {
             levels.push_back(level[k]);
         }
     }
-    if (levels.size() < 10) {
-        return 1.0;
-    }
-    const auto low = levels.begin() + static_cast<std::ptrdiff_t>(levels.size() / 10);
-    const auto high = levels.begin() + static_cast<std::ptrdiff_t>(levels.size() * 9 / 10);
-    std::nth_element(levels.begin(), low, levels.end());
-    const double low_level = *low;
-    std::nth_element(levels.begin(), high, levels.end());
-    return low_level > 0.0 ? *high / low_level : 1.0;
+    return levels.size() < 10 ? 1.0 : level_swing(std::move(levels));
 }
 
 /// The dot whose evidence window a search with `timing` reads: for a light fist measured
@@ -308,7 +302,7 @@ BeaconScanner::TimingSeen BeaconScanner::sender_timing(double guess,
             return {std::nullopt, true};
         }
         // A swinging level's lengths are the fade's: textbook lengths stay.
-        if (level_swing(trial.energy, trial.level, mark_snr) > MostLevelSwing) {
+        if (marks_level_swing(trial.energy, trial.level, mark_snr) > MostLevelSwing) {
             return {};
         }
         const std::vector<KeyRun> runs = keying_runs(trial.energy, mark_snr);

@@ -182,15 +182,6 @@ double confidence_of(const ConfidenceTerms& terms) {
            posterior_of(terms.leads, std::exp(log_temperature(terms)));
 }
 
-std::array<double, BeaconLength> evidence_temperatures(const LineFit& fit) {
-    const std::array<ConfidenceTerms, BeaconLength> terms = fit_terms(fit);
-    std::array<double, BeaconLength> temperatures{};
-    for (std::size_t i = 0; i < terms.size(); ++i) {
-        temperatures[i] = std::exp(log_temperature(terms[i]));
-    }
-    return temperatures;
-}
-
 bool line_trusted(const HeardBeacon& beacon, double min_confidence) {
     return std::all_of(beacon.chars.begin(), beacon.chars.end(),
                        [&](const CharGuess& guess) { return guess.confidence >= min_confidence; });

@@ -36,9 +36,6 @@ double misread_share(const ConfidenceTerms& terms);
 /// Probability that the character with `terms` is the one sent.
 double confidence_of(const ConfidenceTerms& terms);
 
-/// How far the evidence of each character of a line is divided for its fit.
-std::array<double, BeaconLength> evidence_temperatures(const LineFit& fit);
-
 /// Turns the search's per-position evidence into the reported guess for every character: the
 /// posterior of each character against its closest rivals and against none fitting, the leads
 /// divided by the temperature that the line's `fit` and doubt ask for, below the ceiling that

@@ -1,5 +1,6 @@
 #include "morse/stretch_evidence.hpp"
 
+#include "morse/level_swing.hpp"
 #include "morse/morse_alphabet.hpp"
 #include "morse/working_rate.hpp"
 
@@ -173,16 +174,10 @@ bool follow_level(Evidence& evidence, const SearchOutcome& outcome, double unit,
     // the estimates may be as deep as the swing.
     double range = 1.0;
     if (near_levels.size() > 2) {
-        const auto low = near_levels.begin() + static_cast<std::ptrdiff_t>(near_levels.size() / 10);
-        const auto high =
-            near_levels.begin() + static_cast<std::ptrdiff_t>(near_levels.size() * 9 / 10);
-        std::nth_element(near_levels.begin(), low, near_levels.end());
-        const double low_level = *low;
-        std::nth_element(near_levels.begin(), high, near_levels.end());
-        if (*high > FadingEvident * low_level) {
-            range = depth == FadeDepth::Deepest
-                        ? FadingRange
-                        : std::clamp(*high / low_level, FirstReadingRange, FadingRange);
+        const double swing = level_swing(std::move(near_levels));
+        if (swing > FadingEvident) {
+            range = depth == FadeDepth::Deepest ? FadingRange
+                                                : std::clamp(swing, FirstReadingRange, FadingRange);
         }
     }
     // Where the level swings no faster than the steady estimate follows, a slow fade may still

@@ -1,6 +1,8 @@
 #include "morse/char_confidence.hpp"
 #include "morse/morse_alphabet.hpp"
 
+#include <array>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -24,6 +26,16 @@ LineFit line_with_short_char(std::size_t short_char, double kept, double followe
     fit.chars[short_char].weakest = kept * fit.level;
     fit.chars[0].steady = fit.level / followed;
     return fit;
+}
+
+/// How far the evidence of each character of a line with `fit` is divided.
+std::array<double, BeaconLength> evidence_temperatures(const LineFit& fit) {
+    const std::array<ConfidenceTerms, BeaconLength> terms = fit_terms(fit);
+    std::array<double, BeaconLength> temperatures{};
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        temperatures[i] = std::exp(log_temperature(terms[i]));
+    }
+    return temperatures;
 }
 
 TEST(EvidenceTemperature, ShortMarksOfASteadyLineDiscountOnlyTheirOwnCharacter) {

@@ -58,23 +58,35 @@ orvane::cwgen::Keying farnsworth() {
     return keying;
 }
 
+/// `count` random lines (from `lines_seed`) keyed with `fist` in noise from `seed`, and what the
+/// listener hears of them.
+struct FistHeard {
+    std::vector<std::string> sent;
+    std::vector<orvane::morse::HeardBeacon> heard;
+};
+
+FistHeard hear_fist(const FistCase& fist, std::uint32_t seed, int count, std::uint32_t lines_seed) {
+    orvane::cwgen::Recipe recipe;
+    recipe.snr_db = fist.snr_db;
+    recipe.keying = fist.keying;
+    recipe.wpm = fist.wpm;
+    recipe.seed = seed;
+    FistHeard result;
+    result.sent = orvane::cwgen::random_lines(count, lines_seed);
+    result.heard = orvane::cwgen::listen(orvane::cwgen::render(result.sent, recipe));
+    return result;
+}
+
 class SendersOwnTiming : public testing::TestWithParam<FistCase> {};
 
 // A real keyer is rarely textbook: every line must still be read, at the sender's true speed.
 // Weighting trades key-up for key-down and keeps the speed; stretched marks with shrunk key-ups
 // key a dot and its key-up in less time, which is a faster speed.
 TEST_P(SendersOwnTiming, DecodesEveryLineAtTheTrueSpeed) {
-    orvane::cwgen::Recipe recipe;
-    recipe.snr_db = GetParam().snr_db;
-    recipe.keying = GetParam().keying;
-    recipe.wpm = GetParam().wpm;
-    recipe.seed = 23;
-    const std::vector<std::string> sent = orvane::cwgen::random_lines(4, 31);
-    const double true_wpm =
-        recipe.wpm * 2.0 / (recipe.keying.mark_scale + recipe.keying.space_scale);
+    const FistCase& fist = GetParam();
+    const double true_wpm = fist.wpm * 2.0 / (fist.keying.mark_scale + fist.keying.space_scale);
 
-    const std::vector<orvane::morse::HeardBeacon> heard =
-        orvane::cwgen::listen(orvane::cwgen::render(sent, recipe));
+    const auto [sent, heard] = hear_fist(fist, 23, 4, 31);
 
     ASSERT_EQ(orvane::cwgen::lines_of(heard), sent);
     for (const orvane::morse::HeardBeacon& beacon : heard) {
@@ -106,28 +118,13 @@ INSTANTIATE_TEST_SUITE_P(
         FistCase{"Farnsworth", farnsworth()}),
     [](const auto& test) { return std::string(test.param.name); });
 
-struct NoisyFistCase {
-    const char* name;
-    orvane::cwgen::Keying keying;
-    double wpm;
-    double snr_db;
-};
-
-class FistsDeepInNoise : public testing::TestWithParam<NoisyFistCase> {};
+class FistsDeepInNoise : public testing::TestWithParam<FistCase> {};
 
 // Too deep in noise for the runs to tell the sender's lengths, the line is still read with
 // them: searched with textbook lengths, a weighted or long-dah fist reads as other characters
 // or not at all. One line in four may be lost to the noise.
 TEST_P(FistsDeepInNoise, ReadsMostLinesWithTheSendersLengths) {
-    orvane::cwgen::Recipe recipe;
-    recipe.snr_db = GetParam().snr_db;
-    recipe.keying = GetParam().keying;
-    recipe.wpm = GetParam().wpm;
-    recipe.seed = 71;
-    const std::vector<std::string> sent = orvane::cwgen::random_lines(4, 73);
-
-    const std::vector<orvane::morse::HeardBeacon> heard =
-        orvane::cwgen::listen(orvane::cwgen::render(sent, recipe));
+    const auto [sent, heard] = hear_fist(GetParam(), 71, 4, 73);
 
     int exact = 0;
     for (const orvane::morse::HeardBeacon& beacon : heard) {
@@ -143,10 +140,10 @@ TEST_P(FistsDeepInNoise, ReadsMostLinesWithTheSendersLengths) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fists, FistsDeepInNoise,
-    testing::Values(NoisyFistCase{"Weighting70At30Wpm", fist(3.0, 70, 7, 0), 30, -6},
-                    NoisyFistCase{"Dah2_5At30Wpm", fist(2.5, 50, 7, 0), 30, -9},
-                    NoisyFistCase{"Dah4_0At30Wpm", fist(4.0, 50, 7, 0), 30, -9},
-                    NoisyFistCase{"StretchedMarksAt20Wpm", stretched_marks(1.3, 0.62), 20, -9}),
+    testing::Values(FistCase{"Weighting70At30Wpm", fist(3.0, 70, 7, 0), 30, -6},
+                    FistCase{"Dah2_5At30Wpm", fist(2.5, 50, 7, 0), 30, -9},
+                    FistCase{"Dah4_0At30Wpm", fist(4.0, 50, 7, 0), 30, -9},
+                    FistCase{"StretchedMarksAt20Wpm", stretched_marks(1.3, 0.62), 20, -9}),
     [](const auto& test) { return std::string(test.param.name); });
 
 class LightFistsClearly : public testing::TestWithParam<FistCase> {};
@@ -156,15 +153,7 @@ class LightFistsClearly : public testing::TestWithParam<FistCase> {};
 // marks fit them as well, so that the last character of the line was often in doubt between
 // itself and itself with one more dot.
 TEST_P(LightFistsClearly, ReadsEveryCharacterSure) {
-    orvane::cwgen::Recipe recipe;
-    recipe.snr_db = GetParam().snr_db;
-    recipe.keying = GetParam().keying;
-    recipe.wpm = GetParam().wpm;
-    recipe.seed = 37;
-    const std::vector<std::string> sent = orvane::cwgen::random_lines(6, 41);
-
-    const std::vector<orvane::morse::HeardBeacon> heard =
-        orvane::cwgen::listen(orvane::cwgen::render(sent, recipe));
+    const auto [sent, heard] = hear_fist(GetParam(), 37, 6, 41);
 
     ASSERT_EQ(orvane::cwgen::lines_of(heard), sent);
     for (const orvane::morse::HeardBeacon& beacon : heard) {
