@@ -41,6 +41,19 @@ constexpr double BeyondUsualGap = 1.6;
 /// gap holds no more than another station's leak, some 27 dB down.
 constexpr double FadedShare = 0.006;
 constexpr double FadedSpreads = 3.0;
+/// Dots beside a key-up run whose strongest window is its edge, the dots beyond the edge whose
+/// strongest window is the level there, and the share of that level the edges keep at most
+/// (their geometric mean) where the run is the bottom of a fade: a null's slopes lower the
+/// marks next to it, so that its middle may keep less than FadedShare, while the marks on
+/// both sides of a word gap are keyed at the level of the rest.
+constexpr double EdgeDots = 1.0;
+constexpr double BeyondEdgeDots = 6.0;
+constexpr double SlopeEdgeShare = 0.6;
+/// Mark SNR of a window from which the slopes alone tell a null: noise alone exceeds
+/// QuietShare of it once in e^11 windows, so no noise ends a key-up run early and passes for a
+/// faded edge, and the edges' own noise stays near a tenth of the level. Below it the middle
+/// must show the marks still keyed.
+constexpr double SlopeLevel = 200.0;
 /// Confidence left to each character of a line that may not be the satellite's.
 constexpr double EvenChance = 0.5;
 
@@ -67,6 +80,28 @@ std::optional<std::size_t> word_gap_inside(std::span<const std::complex<float>> 
     }
     // The marks' level around each window, filled as the key-up is judged below.
     std::vector<double> levels(n, 0.0);
+    // The strongest excess of the windows in [from, to), clipped to the span.
+    const auto strongest = [&](double from, double to) {
+        const auto first = static_cast<std::size_t>(std::clamp(from, 0.0, static_cast<double>(n)));
+        const auto last = static_cast<std::size_t>(std::clamp(to, 0.0, static_cast<double>(n)));
+        double most = 0.0;
+        for (std::size_t k = first; k < last; ++k) {
+            most = std::max(most, static_cast<double>(energy[k]) - 1.0);
+        }
+        return most;
+    };
+    // Whether the marks either side of the run [from, to) slope down into it.
+    const auto sloped = [&](std::size_t from, std::size_t to) {
+        const auto before = static_cast<double>(from);
+        const auto after = static_cast<double>(to);
+        // The stronger side sets the level: at a line's first or last mark, one side holds no
+        // marks beyond the edge.
+        const double outer = std::max(strongest(before - BeyondEdgeDots * unit, before),
+                                      strongest(after, after + BeyondEdgeDots * unit));
+        const double edges =
+            strongest(before - EdgeDots * unit, before) * strongest(after, after + EdgeDots * unit);
+        return edges < SlopeEdgeShare * SlopeEdgeShare * outer * outer;
+    };
     // Noise alone leaves a window's excess at 0 with a spread of 1 per independent window.
     const auto faded = [&](std::size_t from, std::size_t to) {
         const auto trim = static_cast<std::size_t>(width);
@@ -75,8 +110,9 @@ std::optional<std::size_t> word_gap_inside(std::span<const std::complex<float>> 
         }
         const double frames = static_cast<double>(to - from - 2 * trim);
         const double mean = (excess_sum[to - trim] - excess_sum[from + trim]) / frames;
-        return mean > FadedShare * levels[(from + to) / 2] &&
-               mean * std::sqrt(frames / width) > FadedSpreads;
+        const double level = levels[(from + to) / 2];
+        return (mean > FadedShare * level && mean * std::sqrt(frames / width) > FadedSpreads) ||
+               (level >= SlopeLevel && sloped(from, to));
     };
     // Key-up is judged against the marks around it, which a fade lowers with it.
     const auto reach = static_cast<std::size_t>(std::lround(LevelDots * unit));

@@ -10,6 +10,7 @@
 
 #include <complex>
 #include <gtest/gtest.h>
+#include <numbers>
 #include <ostream>
 #include <random>
 #include <string>
@@ -89,6 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Gaps, LineKeying,
                                          GapCase{"FarnsworthGaps", 8, 4, 9, 2.0, false},
                                          GapCase{"SixDotWordGap", 3, 4, 6, 2.0, true},
                                          GapCase{"SevenDotWordGap", 3, 2, 7, 2.0, true},
+                                         GapCase{"StrongWordGap", 3, 4, 7, 6.0, true},
                                          GapCase{"WordGapInNoise", 3, 4, 7, 0.4, false}),
                          orvane::test::CaseName());
 
@@ -98,6 +100,27 @@ TEST(LineKeying, AFadedMarkBesideACharacterGapIsNoWordGap) {
     const std::size_t second_e = units_of({"-", ".----", ".-", "."}, 3).size() + 3;
     units[second_e] = 'f';
     const Frames frames = keyed(units, 2.0, 0.316);
+    EXPECT_FALSE(orvane::morse::word_gap_inside(frames.sums, frames.noise, Unit));
+}
+
+TEST(LineKeying, ASpinNullAcrossACharacterGapIsNoWordGap) {
+    // "T1MMKOMED5" 10 dB above the noise at the bottom of -20 dB spin nulls, one every 16 dots
+    // (once a second): where a null takes the ends of the dahs beside a character gap, the
+    // key-up runs on for five dots, and its middle keeps too little to show marks.
+    const std::string units =
+        units_of({"-", ".----", "--", "--", "-.-", "---", "--", ".", "-..", "....."}, 3);
+    constexpr double NullAt = 10.5;
+    constexpr double DotsPerNull = 16.0;
+    Frames frames = keyed(units, 6.0);
+    for (std::size_t k = 0; k < frames.sums.size(); ++k) {
+        const double angle =
+            std::numbers::pi * (static_cast<double>(k) / Unit - NullAt) / DotsPerNull;
+        const double gain =
+            std::sqrt(std::sin(angle) * std::sin(angle) + 0.01 * std::cos(angle) * std::cos(angle));
+        if (units[k / static_cast<std::size_t>(Unit)] == '1') {
+            frames.sums[k] -= static_cast<float>(6.0 * (1.0 - gain));
+        }
+    }
     EXPECT_FALSE(orvane::morse::word_gap_inside(frames.sums, frames.noise, Unit));
 }
 
