@@ -513,7 +513,7 @@ std::pair<int, int> BeaconSearch::symbol_into(int level, int position) const {
     return {-1, 0};
 }
 
-bool BeaconSearch::trace_back(SearchOutcome& outcome) const {
+bool BeaconSearch::trace_back(SearchOutcome& outcome) {
     const auto best_end = std::max_element(ends_.begin(), ends_.end());
     if (*best_end == Impossible) {
         return false;
@@ -539,7 +539,8 @@ bool BeaconSearch::trace_back(SearchOutcome& outcome) const {
         }
     }
     outcome.found = true;
-    outcome.gap_score += lead_in_[static_cast<std::size_t>(position)];
+    found_lead_in_ = lead_in_[static_cast<std::size_t>(position)];
+    outcome.gap_score += found_lead_in_;
     // In grid steps here; run() turns them into frames.
     outcome.start_frame = position;
     outcome.end_frame = last_start + advance_at(outcome.symbols.back(), last_start) - gap_steps_;
@@ -600,7 +601,14 @@ void BeaconSearch::fill_alternatives(SearchOutcome& outcome) {
     const auto grid = static_cast<std::size_t>(grid_);
     // Best score of the characters from position i on, for a character i starting at g.
     rest_.resize(levels);
+    // Every alternative is a line that stands alone as well as this one: without the word gap
+    // after it, a line read on into the next beacon's strong characters, past a few short ones
+    // of this one taken as no character, outscored the line itself and the gate dropped it.
+    const double least_gap = std::min(0.0, outcome.gap_score);
     rest_[levels - 1] = lead_out_;
+    for (double& out : rest_[levels - 1]) {
+        out = found_lead_in_ + out >= least_gap ? out : Impossible;
+    }
     std::vector<double> after(grid);
     for (int i = BeaconLength - 1; i >= 0; --i) {
         std::vector<double>& here = rest_[static_cast<std::size_t>(i)];
@@ -609,7 +617,7 @@ void BeaconSearch::fill_alternatives(SearchOutcome& outcome) {
         for (int g = 0; g < grid_; ++g) {
             double best = Impossible;
             if (i + 1 == BeaconLength) {
-                best = lead_out_[static_cast<std::size_t>(g)];
+                best = later[static_cast<std::size_t>(g)];
             } else {
                 for (int d = -tolerance_; d <= tolerance_; ++d) {
                     const int target = g + d;

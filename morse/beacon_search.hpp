@@ -39,7 +39,8 @@ struct SearchOutcome {
     /// read; marks past a character's pattern are left at zero.
     std::array<std::array<std::array<double, 2>, MostMarks>, BeaconLength> marks{};
     /// Best score of any line that has symbol s at position i, with the other positions free
-    /// except the fixed prefix; filled when asked for.
+    /// except the fixed prefix, and a word gap after it that stands the line alone as well as
+    /// the best line's does; filled when asked for.
     std::array<std::array<double, SymbolCount>, BeaconLength> alternatives{};
     /// Best score of any line whose character i is no character at all: key-down and key-up
     /// as in unknown keying, of any length a character may have, at its prior odds.
@@ -84,7 +85,7 @@ private:
     /// where that start's own marks ended.
     void scatter(int symbol, int lo, int hi, const std::vector<double>& from,
                  std::vector<double>& to) const;
-    bool trace_back(SearchOutcome& outcome) const;
+    bool trace_back(SearchOutcome& outcome);
     /// The marks of `symbol` starting at `position` as the search placed them, in grid steps.
     void place_marks(int symbol, int position,
                      std::array<std::array<double, 2>, MostMarks>& marks) const;
@@ -126,6 +127,7 @@ private:
     int tolerance_ = 1;   ///< steps each character gap may move
     ElementChain chain_;  ///< marks placed one after another, for a sender with a spread
     bool chained_ = false;
+    double found_lead_in_ = 0.0; ///< lead_in_ at the start of the line trace_back() found
 };
 
 } // namespace orvane::morse

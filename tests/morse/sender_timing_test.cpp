@@ -169,6 +169,18 @@ INSTANTIATE_TEST_SUITE_P(Fists, LightFistsClearly,
                                                   9}),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// Beacons keyed back to back, each after a word gap: a line's short characters (I, E, T) are
+// read as themselves, not as a stretch of unknown keying that lets the line read on into the
+// next beacon's strong characters. Such a reading once outscored the line itself, and the gate
+// dropped two lines in eight of a stretched-mark fist at 0 dB.
+TEST(BackToBackBeacons, EveryLineIsReadWhereShortCharactersMeetTheNext) {
+    const FistCase stretched{"StretchedMarksAt0Db", stretched_marks(1.3, 0.62), 20, 0};
+
+    const auto [sent, heard] = hear_fist(stretched, 89811, 8, 89811);
+
+    EXPECT_EQ(orvane::cwgen::lines_of(heard), sent);
+}
+
 // Another generator's timing and edges: ebook2cw -w 24 -e 15 -f 650 -s 8000 -O of the three
 // lines, characters at 24 WPM spaced as for 15, put into noise at +3 dB.
 TEST(IndependentGenerator, Ebook2cwFarnsworthIsReadAtItsCharacterSpeed) {
