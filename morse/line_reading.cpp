@@ -44,6 +44,14 @@ constexpr double EdgeUnits = 0.25;
 constexpr double FadedLow = 0.05;
 constexpr double FadedHigh = 0.5;
 constexpr int FadedMarksShown = 3;
+/// Key-down level of a line (the median of its characters', which spin fading holds below its
+/// peaks) from which the marks stand far enough out of the noise that fading shown in them is
+/// the signal's, and a mark down in the noise where fading shows is a null's rather than
+/// silence; such a line with a character unsure is also worth reading again with key-down as
+/// deep as a -20 dB null. Spin nulls keep lines there from about +5 dB in 2500 Hz at 20 WPM,
+/// where an ideal receiver reads every line; below it noise fakes fading and unrelated lines
+/// would pass.
+constexpr double NullReadable = 100.0;
 
 /// The level of the characters either side of character `i`, at most the line's: a slow fade
 /// lowers them with it, while silence inside a line of other keying leaves them whole.
@@ -101,7 +109,7 @@ bool silent_mark(const LineFit& fit, const Evidence& evidence, const SearchOutco
         const double around = neighbour_level(fit, i);
         if (around >= SharpEdgeShare * fit.level &&
             mark_missing(fit.chars[i], around, SilentMarkShare, SilentMarkSpreads) &&
-            !(above_noise(fit.chars[i], fit.level) &&
+            !((above_noise(fit.chars[i], fit.level) || fit.level >= NullReadable) &&
               fading_shown(evidence, outcome, unit, fit.level))) {
             return true;
         }
@@ -150,6 +158,7 @@ std::optional<Reading> read_levelled(BeaconSearch& search, const Evidence& base,
         10.0 * std::log10(std::max(1e-6, WindowSnrTo2500 * evidence.level[start] / evidence.width));
     HeardBeacon& heard = reading.heard;
     const LineFit fit = line_fit(evidence, base.level, reading.outcome, request.unit_frames);
+    reading.level = fit.level;
     // The gate weighs the search's own posteriors; the confidences reported discount them
     // by how well the line fits the level model.
     const std::array<CharGuess, BeaconLength> raw = char_guesses(reading.outcome);
@@ -179,6 +188,22 @@ std::optional<Reading> read_levelled(BeaconSearch& search, const Evidence& base,
     return reading;
 }
 
+/// Mean confidence of the payload characters of `reading`.
+double payload_confidence(const Reading& reading) {
+    double sum = 0.0;
+    for (std::size_t i = BeaconPrefix.size(); i < reading.heard.chars.size(); ++i) {
+        sum += reading.heard.chars[i].confidence;
+    }
+    return sum / PayloadLength;
+}
+
+/// Whether every payload character of `reading` is sure.
+bool sure_payload(const Reading& reading) {
+    return std::none_of(reading.heard.chars.begin() + BeaconPrefix.size(),
+                        reading.heard.chars.end(),
+                        [](const CharGuess& guess) { return guess.uncertain; });
+}
+
 } // namespace
 
 std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base, SearchRequest request,
@@ -190,9 +215,10 @@ std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base, Sea
     const bool swings = follow_level(evidence, first, request.unit_frames);
     std::optional<Reading> reading = read_levelled(search, base, evidence, request, first);
     // Nulls deeper than the swing the marks show take marks the reading then misses: where the
-    // level swings and no line passes, the line is read once more with key-down allowed as deep
-    // as a -20 dB null. Lines that pass at the shown depth keep their sharper edges.
-    if (!reading && swings) {
+    // level swings and no line passes, or a strong line passes with a character unsure, the line
+    // is read once more with key-down allowed as deep as a -20 dB null, and the reading with the
+    // surer payload kept. Sure lines that pass at the shown depth keep their sharper edges.
+    if (swings && (!reading || (reading->level >= NullReadable && !sure_payload(*reading)))) {
         evidence = deepest_first_reading(base);
         SearchRequest again = request;
         again.llr_prefix = evidence.prefix.llr;
@@ -200,7 +226,11 @@ std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base, Sea
         const SearchOutcome deep = search.run(again, false);
         if (deep.found) {
             follow_level(evidence, deep, request.unit_frames, FadeDepth::Deepest);
-            reading = read_levelled(search, base, evidence, request, deep);
+            std::optional<Reading> deeper = read_levelled(search, base, evidence, request, deep);
+            if (deeper &&
+                (!reading || payload_confidence(*deeper) > payload_confidence(*reading))) {
+                reading = std::move(deeper);
+            }
         }
     }
     return reading;

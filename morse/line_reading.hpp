@@ -13,6 +13,7 @@ struct Reading {
     SearchOutcome outcome;
     HeardBeacon heard;      ///< line and character guesses; time, tone and speed left to fill
     double signal_db = 0.0; ///< tone over noise in 2500 Hz at the line's start
+    double level = 0.0;     ///< the line's steady key-down level, as a window's mark SNR
 };
 
 /// Reads the best line whose start lies in `request`'s window, re-levelled for fading, with

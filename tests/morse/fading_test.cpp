@@ -76,10 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
                     // A mark at the bottom of a -20 dB null still stands 10 dB out of the noise
                     // at +9 dB: the level must follow it down, whether the nulls come slowly,
                     // fast, or from two paths rather than a spin.
-                    SpinCase{"Minus20dBSlowStrong", Spin, 20.0, 0.3, 9.0, 2},
-                    SpinCase{"Minus20dBOnceASecondStrong", Spin, 20.0, 1.0, 9.0, 1},
-                    SpinCase{"Minus20dBFasterStrong", Spin, 20.0, 1.5, 9.0, 3},
-                    SpinCase{"Minus20dBTwoPathsStrong", TwoRay, 20.0, 0.7, 9.0, 3},
+                    SpinCase{"Minus20dBSlowStrong", Spin, 20.0, 0.3, 9.0, 3},
+                    SpinCase{"Minus20dBOnceASecondStrong", Spin, 20.0, 1.0, 9.0, 5},
+                    SpinCase{"Minus20dBFasterStrong", Spin, 20.0, 1.5, 9.0, 5},
+                    SpinCase{"Minus20dBTwoPathsStrong", TwoRay, 20.0, 0.7, 9.0, 5},
                     // Nearer the noise a -20 dB null swallows whole characters: what it takes
                     // must be flagged, not guessed with confidence.
                     SpinCase{"Minus20dBSlowWeak", Spin, 20.0, 0.3, 3.0, 2},
