@@ -49,6 +49,17 @@ constexpr double FadedSpreads = 3.0;
 constexpr double EdgeDots = 1.0;
 constexpr double BeyondEdgeDots = 6.0;
 constexpr double SlopeEdgeShare = 0.6;
+/// The same where the run's middle shows marks keyed in it and the line fades fast: a null
+/// narrow enough to take the end of one mark with the gap beside it lowers that one edge only.
+constexpr double KeyedSlopeEdgeShare = 0.8;
+/// Dots of key-up such a narrow null shows at most: the character gap's three and two of the
+/// mark it takes; a word gap shows six or more.
+constexpr double NarrowNullDots = 5.5;
+/// Share of the marks around it under which a keyed run's peak is a faded mark, and the
+/// number of them that shows the line's level swinging fast, as spin fading does; only there
+/// does one faded edge tell a null.
+constexpr double FadedMarkShare = 0.5;
+constexpr int FadedMarksShown = 3;
 /// Mark SNR of a window from which the slopes alone tell a null: noise alone exceeds
 /// QuietShare of it once in e^11 windows, so no noise ends a key-up run early and passes for a
 /// faded edge, and the edges' own noise stays near a tenth of the level. Below it the middle
@@ -78,8 +89,10 @@ std::optional<std::size_t> word_gap_inside(std::span<const std::complex<float>> 
     for (std::size_t k = 0; k < n; ++k) {
         excess_sum[k + 1] = excess_sum[k] + energy[k] - 1.0;
     }
-    // The marks' level around each window, filled as the key-up is judged below.
+    // The marks' level around each window, and whether the line shows fast fading, both
+    // filled before the key-up is judged below.
     std::vector<double> levels(n, 0.0);
+    bool fading = false;
     // The strongest excess of the windows in [from, to), clipped to the span.
     const auto strongest = [&](double from, double to) {
         const auto first = static_cast<std::size_t>(std::clamp(from, 0.0, static_cast<double>(n)));
@@ -90,8 +103,9 @@ std::optional<std::size_t> word_gap_inside(std::span<const std::complex<float>> 
         }
         return most;
     };
-    // Whether the marks either side of the run [from, to) slope down into it.
-    const auto sloped = [&](std::size_t from, std::size_t to) {
+    // Whether the marks either side of the run [from, to) slope down into it, their edges
+    // keeping less than `share` of the level (geometric mean).
+    const auto sloped = [&](std::size_t from, std::size_t to, double share) {
         const auto before = static_cast<double>(from);
         const auto after = static_cast<double>(to);
         // The stronger side sets the level: at a line's first or last mark, one side holds no
@@ -100,7 +114,7 @@ std::optional<std::size_t> word_gap_inside(std::span<const std::complex<float>> 
                                       strongest(after, after + BeyondEdgeDots * unit));
         const double edges =
             strongest(before - EdgeDots * unit, before) * strongest(after, after + EdgeDots * unit);
-        return edges < SlopeEdgeShare * SlopeEdgeShare * outer * outer;
+        return edges < share * share * outer * outer;
     };
     // Noise alone leaves a window's excess at 0 with a spread of 1 per independent window.
     const auto faded = [&](std::size_t from, std::size_t to) {
@@ -111,8 +125,13 @@ std::optional<std::size_t> word_gap_inside(std::span<const std::complex<float>> 
         const double frames = static_cast<double>(to - from - 2 * trim);
         const double mean = (excess_sum[to - trim] - excess_sum[from + trim]) / frames;
         const double level = levels[(from + to) / 2];
-        return (mean > FadedShare * level && mean * std::sqrt(frames / width) > FadedSpreads) ||
-               (level >= SlopeLevel && sloped(from, to));
+        const bool keyed = mean * std::sqrt(frames / width) > FadedSpreads;
+        return (keyed && mean > FadedShare * level) ||
+               (level >= SlopeLevel &&
+                sloped(from, to,
+                       keyed && fading && static_cast<double>(to - from) < NarrowNullDots * unit
+                           ? KeyedSlopeEdgeShare
+                           : SlopeEdgeShare));
     };
     // Key-up is judged against the marks around it, which a fade lowers with it.
     const auto reach = static_cast<std::size_t>(std::lround(LevelDots * unit));
@@ -123,6 +142,24 @@ std::optional<std::size_t> word_gap_inside(std::span<const std::complex<float>> 
         levels[k] = level;
         quiet[k] = level >= PlainMarkSnr && energy[k] < 1.0 + QuietShare * level;
     }
+    // Whether the line's marks show fast fading: several of the keyed runs between key-ups
+    // peak well under the marks around them, where a steady sender's stay whole.
+    int faded_marks = 0;
+    double run_peak = 0.0;
+    double run_level = 0.0;
+    for (std::size_t k = 0; k <= n; ++k) {
+        if (k == n || quiet[k]) {
+            faded_marks += run_level >= SlopeLevel && run_peak < FadedMarkShare * run_level ? 1 : 0;
+            run_peak = 0.0;
+            run_level = 0.0;
+            continue;
+        }
+        if (energy[k] - 1.0 > run_peak) {
+            run_peak = energy[k] - 1.0;
+            run_level = levels[k];
+        }
+    }
+    fading = faded_marks >= FadedMarksShown;
     // Only key-up between two marks counts: the ends of the span may reach into the gaps
     // around the line where the sender's lengths are shorter than the textbook's.
     struct Run {

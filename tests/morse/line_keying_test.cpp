@@ -104,24 +104,30 @@ TEST(LineKeying, AFadedMarkBesideACharacterGapIsNoWordGap) {
 }
 
 TEST(LineKeying, ASpinNullAcrossACharacterGapIsNoWordGap) {
-    // "T1MMKOMED5" 10 dB above the noise at the bottom of -20 dB spin nulls, one every 16 dots
-    // (once a second): where a null takes the ends of the dahs beside a character gap, the
-    // key-up runs on for five dots, and its middle keeps too little to show marks.
+    // "T1MMKOMED5" 10 dB above the noise at the bottom of -20 dB spin nulls: where a null takes
+    // the ends of the dahs beside a character gap, the key-up runs on for five dots, and its
+    // middle keeps too little to show marks; twice a second a narrower null takes the end of
+    // one mark only, and the marks it keeps in the key-up stay faint.
+    struct Null {
+        double dots_per_null;
+        double at; ///< dots from the line's start
+    };
     const std::string units =
         units_of({"-", ".----", "--", "--", "-.-", "---", "--", ".", "-..", "....."}, 3);
-    constexpr double NullAt = 10.5;
-    constexpr double DotsPerNull = 16.0;
-    Frames frames = keyed(units, 6.0);
-    for (std::size_t k = 0; k < frames.sums.size(); ++k) {
-        const double angle =
-            std::numbers::pi * (static_cast<double>(k) / Unit - NullAt) / DotsPerNull;
-        const double gain =
-            std::sqrt(std::sin(angle) * std::sin(angle) + 0.01 * std::cos(angle) * std::cos(angle));
-        if (units[k / static_cast<std::size_t>(Unit)] == '1') {
-            frames.sums[k] -= static_cast<float>(6.0 * (1.0 - gain));
+    for (const Null null : {Null{16.0, 10.5}, Null{8.0, 12.5}}) {
+        SCOPED_TRACE(null.dots_per_null);
+        Frames frames = keyed(units, 6.0);
+        for (std::size_t k = 0; k < frames.sums.size(); ++k) {
+            const double angle =
+                std::numbers::pi * (static_cast<double>(k) / Unit - null.at) / null.dots_per_null;
+            const double gain = std::sqrt(std::sin(angle) * std::sin(angle) +
+                                          0.01 * std::cos(angle) * std::cos(angle));
+            if (units[k / static_cast<std::size_t>(Unit)] == '1') {
+                frames.sums[k] -= static_cast<float>(6.0 * (1.0 - gain));
+            }
         }
+        EXPECT_FALSE(orvane::morse::word_gap_inside(frames.sums, frames.noise, Unit));
     }
-    EXPECT_FALSE(orvane::morse::word_gap_inside(frames.sums, frames.noise, Unit));
 }
 
 TEST(LineKeying, KeyedLengthFollowsTheCharactersAndSpeed) {
