@@ -52,6 +52,11 @@ constexpr int FadedMarksShown = 3;
 /// where an ideal receiver reads every line; below it noise fakes fading and unrelated lines
 /// would pass.
 constexpr double NullReadable = 100.0;
+/// Down to this level a mark in the noise where fading shows is still a null's when the search
+/// is sure of the payload anyway (the mean of its posteriors at least SurePayload): the lines
+/// noise makes up there come out with characters it leaves unsure.
+constexpr double SureNullReadable = 50.0;
+constexpr double SurePayload = 0.9;
 
 /// The level of the characters either side of character `i`, at most the line's: a slow fade
 /// lowers them with it, while silence inside a line of other keying leaves them whole.
@@ -103,13 +108,17 @@ bool above_noise(const CharFit& c, double level) {
            c.weakest * std::sqrt(c.weakest_looks) > SilentMarkSpreads;
 }
 
+/// Whether a mark of the line read is silence between two words of other keying rather than
+/// a mark lost in a fade; `payload` is the mean posterior of its payload characters.
 bool silent_mark(const LineFit& fit, const Evidence& evidence, const SearchOutcome& outcome,
-                 double unit) {
+                 double unit, double payload) {
+    const bool strong =
+        fit.level >= NullReadable || (fit.level >= SureNullReadable && payload >= SurePayload);
     for (std::size_t i = 0; i < fit.chars.size(); ++i) {
         const double around = neighbour_level(fit, i);
         if (around >= SharpEdgeShare * fit.level &&
             mark_missing(fit.chars[i], around, SilentMarkShare, SilentMarkSpreads) &&
-            !((above_noise(fit.chars[i], fit.level) || fit.level >= NullReadable) &&
+            !((above_noise(fit.chars[i], fit.level) || strong) &&
               fading_shown(evidence, outcome, unit, fit.level))) {
             return true;
         }
@@ -182,7 +191,8 @@ std::optional<Reading> read_levelled(BeaconSearch& search, const Evidence& base,
         unfit += guess.no_fit > NoFitGate ? 1 : 0;
     }
     if (!prefix_heard || payload < PayloadConfidence || !stands_alone || unfit > 0 ||
-        keyed_in_gaps(fit) || silent_mark(fit, evidence, reading.outcome, request.unit_frames)) {
+        keyed_in_gaps(fit) ||
+        silent_mark(fit, evidence, reading.outcome, request.unit_frames, payload)) {
         return std::nullopt;
     }
     return reading;

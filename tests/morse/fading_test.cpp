@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SpinCase{"Minus20dBTwoPathsStrong", TwoRay, 20.0, 0.7, 9.0, 5},
                     // Nearer the noise a -20 dB null swallows whole characters: what it takes
                     // must be flagged, not guessed with confidence.
-                    SpinCase{"Minus20dBSlowWeak", Spin, 20.0, 0.3, 3.0, 2},
+                    SpinCase{"Minus20dBSlowWeak", Spin, 20.0, 0.3, 3.0, 3},
                     SpinCase{"Minus20dBTwiceASecondWeaker", Spin, 20.0, 2.0, 0.0, 1}),
     orvane::test::CaseName());
 
