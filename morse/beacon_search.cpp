@@ -37,6 +37,18 @@ constexpr double NoFitLogPrior = -4.0;
 /// character gap, in dots: enough to tell a line from characters cut out of longer keying
 /// without asking for a full word gap, which many keyers shorten.
 constexpr double WordGapBeyondCharacterGap = 1.5;
+/// Where the runs show the sender's word gap, the key-up after the line reaches this close to
+/// its shortest, in dots: in a word gap of seven a last character with one more mark than sent
+/// still leaves a textbook line its 1.5 dots, and deep in noise the key-up it then claims of
+/// the word gap favours it. The shortest is the measured one less one of the sender's spreads,
+/// and no longer than a textbook word gap in proportion to the character gap: a word gap
+/// measured on few runs may be the silence before the first line.
+constexpr double WordGapMargin = 0.5;
+/// Spread the noise may add to the measured lengths for the word gap to be reached for (about
+/// -8 dB in 2500 Hz at 20 WPM): deeper, the lengths bend towards the noise, and the key-up a line
+/// read with them claims made them win over textbook ones at a dot some per cent off, which the
+/// speed lock then kept (ebook2cw's 20 WPM at -9 dB read at 19.6).
+constexpr double ReachedWordGapNoise = 0.06;
 constexpr double Impossible = -std::numeric_limits<double>::infinity();
 /// Starts apart that one pass of a scatter takes in turn.
 constexpr int ScatterStride = 4;
@@ -198,7 +210,14 @@ void BeaconSearch::set_timing(const KeyingTiming& timing) {
     }
     gap_steps_ = steps(timing.character_gap);
     lead_steps_ = steps(timing.character_gap + WordGapBeyondCharacterGap);
-    after_steps_ = steps(WordGapBeyondCharacterGap);
+    const double shortest_word_gap =
+        std::min(timing.word_gap * (1.0 - timing.sender_spread()),
+                 WordGapUnits / CharacterGapUnits * timing.character_gap) -
+        WordGapMargin;
+    after_steps_ =
+        steps(timing.word_gap_measured && timing.noise_spread <= ReachedWordGapNoise
+                  ? std::max(WordGapBeyondCharacterGap, shortest_word_gap - timing.character_gap)
+                  : WordGapBeyondCharacterGap);
     chained_ = chain_.set_timing(timing, StepsPerUnit);
     const double character_spread = chained_ ? ChainedSpreadSteps : CharacterSpreadSteps;
     tolerance_ =

@@ -259,6 +259,7 @@ std::optional<SenderTiming> estimate_sender_timing(std::span<const KeyRun> runs)
     sender.timing.element_gap = element_gap / unit;
     sender.timing.character_gap = character_gap / unit;
     sender.timing.word_gap = word_gap / unit;
+    sender.timing.word_gap_measured = !word_gaps.empty();
     sender.timing.spread = MadToSigma * median(deviations);
     return sender;
 }

@@ -22,6 +22,8 @@ struct KeyingTiming {
     /// The lengths are one of the likely fists, not measured: they hold only as closely as the
     /// fists lie to each other.
     bool guessed = false;
+    /// `word_gap` is the sender's own, measured on word gaps in the runs, not one assumed.
+    bool word_gap_measured = false;
 
     /// The sender's own spread: the measured one less what the noise adds, in quadrature.
     double sender_spread() const;

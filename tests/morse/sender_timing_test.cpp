@@ -181,6 +181,21 @@ TEST(BackToBackBeacons, EveryLineIsReadWhereShortCharactersMeetTheNext) {
     EXPECT_EQ(orvane::cwgen::lines_of(heard), sent);
 }
 
+// Deep in noise the key-up after a line's last character must not pass for part of it: with
+// the sender's word gap measured, a light fist's lines were read with one more dot at their
+// end (A as R, S as H) in half of these eight.
+TEST(LastCharacterDeepInNoise, KeepsTheMarksTheSenderKeyed) {
+    const FistCase light{"Weighting30At12WpmInNoise", fist(3.0, 30, 7, 0), 12, -9};
+
+    const auto [sent, heard] = hear_fist(light, 72902, 8, 72902);
+
+    int exact = 0;
+    for (const orvane::morse::HeardBeacon& beacon : heard) {
+        exact += std::count(sent.begin(), sent.end(), beacon.line) > 0 ? 1 : 0;
+    }
+    EXPECT_GE(exact, 7) << testing::PrintToString(orvane::cwgen::lines_of(heard));
+}
+
 // Another generator's timing and edges: ebook2cw -w 24 -e 15 -f 650 -s 8000 -O of the three
 // lines, characters at 24 WPM spaced as for 15, put into noise at +3 dB.
 TEST(IndependentGenerator, Ebook2cwFarnsworthIsReadAtItsCharacterSpeed) {
@@ -226,6 +241,7 @@ TEST(SenderTiming, TellsEachLengthApartUnderWeighting) {
     EXPECT_NEAR(sender->timing.element_gap, 1.4, 0.05);
     EXPECT_NEAR(sender->timing.character_gap, 3.4, 0.1);
     EXPECT_NEAR(sender->timing.word_gap, 7.4, 0.2);
+    EXPECT_TRUE(sender->timing.word_gap_measured);
     EXPECT_TRUE(orvane::morse::differs_from_textbook(sender->timing));
 }
 
