@@ -47,6 +47,9 @@ constexpr double RoughLevel = 10.0;
 /// that a reading of other keying put a mark in.
 constexpr double MissingMarkShare = 0.2;
 constexpr double MissingMarkSpreads = 4.0;
+/// Log prior odds of a word gap inside a line where its reading put a mark, against that mark
+/// keyed: lines of other keying joined across a word gap are rare beside the beacons heard.
+constexpr double GapLogPrior = -10.0;
 /// Added to a line's doubt before its logarithm is taken, so that a line without any has one.
 constexpr double DoubtFloor = 1e-4;
 
@@ -127,7 +130,9 @@ std::array<ConfidenceTerms, BeaconLength> fit_terms(const LineFit& fit) {
     double lowest = 1.0;
     double deepest = 1.0;
     bool missing = false;
+    double gap_silence = -Infinite;
     for (const CharFit& c : fit.chars) {
+        gap_silence = std::max(gap_silence, c.gap_silence);
         if (c.followed > 0.0) {
             lowest = std::min(lowest, std::max(0.0, c.marks / c.followed));
         }
@@ -153,6 +158,7 @@ std::array<ConfidenceTerms, BeaconLength> fit_terms(const LineFit& fit) {
                             std::sqrt(c.weakest_looks / (1.0 + 2.0 * std::max(0.0, c.weakest)));
         t.level = fit.level;
         t.mark_missing = missing;
+        t.gap_silence = gap_silence;
     }
     return terms;
 }
@@ -177,8 +183,12 @@ double misread_share(const ConfidenceTerms& terms) {
     return 1.0 / (1.0 + std::exp(-log_odds));
 }
 
+double joined_share(const ConfidenceTerms& terms) {
+    return 1.0 / (1.0 + std::exp(-(terms.gap_silence + GapLogPrior)));
+}
+
 double confidence_of(const ConfidenceTerms& terms) {
-    return (1.0 - misread_share(terms)) *
+    return (1.0 - misread_share(terms)) * (1.0 - joined_share(terms)) *
            posterior_of(terms.leads, std::exp(log_temperature(terms)));
 }
 

@@ -23,7 +23,8 @@ bool line_trusted(const HeardBeacon& beacon, double min_confidence = UncertainBe
 /// assumed there, that of the line's weakest character where the level model is seen following a
 /// fast fade or the level is too low to say which character a fade hit, the depth of the fast fade
 /// the level had to follow, the level itself (its estimate is rough when low), whether a mark
-/// is missing altogether, and how far the character's weakest mark stands out of the noise.
+/// is missing altogether, how far the character's weakest mark stands out of the noise, and how
+/// likely silence is a mark of the line put where a word gap would be.
 std::array<ConfidenceTerms, BeaconLength> fit_terms(const LineFit& fit);
 
 /// Log of the temperature that divides the leads of a character with `terms`.
@@ -32,6 +33,10 @@ double log_temperature(const ConfidenceTerms& terms);
 /// Share of characters like that of `terms` that are read wrong whatever their leads: what its
 /// confidence stays below.
 double misread_share(const ConfidenceTerms& terms);
+
+/// Probability that the line of a character with `terms` is two words of other keying joined
+/// across a word gap that its reading filled with a mark.
+double joined_share(const ConfidenceTerms& terms);
 
 /// Probability that the character with `terms` is the one sent.
 double confidence_of(const ConfidenceTerms& terms);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <string>
 
 namespace orvane::morse {
@@ -25,6 +26,10 @@ struct ConfidenceTerms {
     double weakest_spreads = 0.0; ///< its weakest mark's excess over noise, in noise spreads
     double level = 0.0;           ///< the line's steady key-down level, as window SNR
     bool mark_missing = false;    ///< a mark of the line is missing altogether
+    /// Log-likelihood ratio that a mark of the line is silence where that leaves a key-up as
+    /// long as a word gap inside it (two words of other keying read as one), the likeliest
+    /// such mark's; -infinity where no mark would.
+    double gap_silence = -std::numeric_limits<double>::infinity();
 };
 
 /// The decoder's reading of one character position of a beacon.

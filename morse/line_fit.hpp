@@ -5,6 +5,7 @@
 #include "morse/stretch_evidence.hpp"
 
 #include <array>
+#include <limits>
 #include <span>
 
 namespace orvane::morse {
@@ -19,6 +20,11 @@ struct CharFit {
     double steady = 0.0;        ///< the same of the level that follows slow fading only
     double weakest = 0.0;       ///< mean key-down excess over the core of its weakest mark
     double weakest_looks = 0.0; ///< independent windows that core holds
+    /// Log-likelihood ratio of key-up against key-down at the steady level over the core of
+    /// the mark (or a dah's part beyond a dit) of this character most likely silent among those
+    /// whose silence would leave a key-up inside the line as long as a word gap: other keying's
+    /// word gap that the reading filled. -infinity where no mark would.
+    double gap_silence = -std::numeric_limits<double>::infinity();
 };
 
 /// The fit of every character of `outcome` and the line's steady key-down level.

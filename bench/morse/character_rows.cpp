@@ -8,7 +8,8 @@ namespace orvane::morsebench {
 std::string character_header() {
     std::string header =
         "source,variant,kind,wpm,snr,seed,line,position,right,exact,confidence,"
-        "own_shortfall,line_shortfall,fast_fade,level,mark_missing,doubt,weakest_spreads,lost";
+        "own_shortfall,line_shortfall,fast_fade,level,mark_missing,doubt,weakest_spreads,lost,"
+        "gap_silence";
     for (std::size_t r = 0; r < orvane::morse::RivalsWeighed; ++r) {
         header += ",lead" + std::to_string(r);
     }
@@ -49,8 +50,8 @@ void append_character_rows(std::string& out, std::string_view cell,
             out += field;
             const bool lost_char =
                 truth && lost && !lost->empty() && (*lost)[static_cast<std::size_t>(paired)][c];
-            std::snprintf(field, sizeof field, ",%.6g,%.5g,%d", t.doubt, t.weakest_spreads,
-                          lost_char ? 1 : 0);
+            std::snprintf(field, sizeof field, ",%.6g,%.5g,%d,%.5g", t.doubt, t.weakest_spreads,
+                          lost_char ? 1 : 0, t.gap_silence);
             out += field;
             for (const double lead : t.leads) {
                 std::snprintf(field, sizeof field, ",%.6g", lead);

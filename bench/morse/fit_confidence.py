@@ -14,12 +14,13 @@ The model is the one in char_confidence.cpp: a character's confidence is its pos
 its closest rivals, the log-likelihood by which it leads each divided by a temperature whose
 logarithm is a weighted sum of the line's fit terms, times one minus a ceiling, the share of
 characters read wrong whatever their lead (a logistic of the line's doubt, the fast fade and the
-faintness of the character's weakest mark). It is fitted by the log-loss of the payload
-characters of lines heard on beacons (lines whose confidences a rule of the listener caps are
-left out), each variant group weighted alike, with penalties on each variant's wrong characters
-at 0.99 or more, on its wrong lines printed at the threshold and on the characters an ideal
-receiver loses that come out wrong at the threshold; then the ceiling's weight of the fast fade
-is raised until no such character is left in any file given. Every weight is kept at 0 or more:
+faintness of the character's weakest mark), times one minus the probability that the line is
+two words of other keying joined across a word gap where its reading put a mark. It is fitted
+by the log-loss of the payload characters of lines heard on beacons (lines whose confidences a
+rule of the listener caps are left out), each variant group weighted alike, with penalties on
+each variant's wrong characters at 0.99 or more, on its wrong lines printed at the threshold and
+on the characters an ideal receiver loses that come out wrong at the threshold; then the
+ceiling's weight of the fast fade is raised until no such character is left in any file given. Every weight is kept at 0 or more:
 a misfit may only lower a confidence. Needs Debian's python3-numpy and python3-scipy.
 """
 
@@ -43,6 +44,9 @@ CURRENT = {
 }
 # Added to a line's doubt before its logarithm is taken, so that a line without any is finite.
 DOUBT_FLOOR = 1e-4
+# Log prior odds of a word gap inside a line where its reading put a mark (char_confidence.cpp:
+# GapLogPrior); not fitted, the field table holds too few such lines.
+GAP_LOG_PRIOR = -10.0
 # Penalties of the fit: on the share of each variant's wrong characters at SURE or above, and
 # on the wrong lines each variant prints per 100 beacons at the threshold.
 SURE_PENALTY = 0.1
@@ -96,6 +100,7 @@ def load(path):
         "line": np.array([int(r["line"]) for r in rows]),
         "weakest": np.array([float(r["weakest_spreads"]) for r in rows]),
         "lost": np.array([int(r["lost"]) for r in rows]),
+        "gap": np.array([float(r.get("gap_silence", "-inf")) for r in rows]),
     }
     d["line_key"] = np.array(["%s#%d" % (c, l) for c, l in zip(d["cell"], d["line"])])
     add_doubt(d)
@@ -124,12 +129,18 @@ def ceiling_share(d, p):
     return np.where(d["level"] > 0, 1.0 / (1.0 + np.exp(-z)), 0.0)
 
 
+def joined_share(d):
+    """Probability that the line is two words of other keying joined across a word gap."""
+    with np.errstate(over="ignore"):
+        return 1.0 / (1.0 + np.exp(-(d["gap"] + GAP_LOG_PRIOR)))
+
+
 def confidence(d, p):
     t = np.exp(log_temperature(d, p))[:, None]
     with np.errstate(over="ignore", invalid="ignore"):
         rivals = np.exp(-d["leads"] / t)
     rivals = np.where(np.isnan(rivals), 0.0, rivals)
-    return (1.0 - ceiling_share(d, p)) / (1.0 + rivals.sum(axis=1))
+    return (1.0 - ceiling_share(d, p)) * (1.0 - joined_share(d)) / (1.0 + rivals.sum(axis=1))
 
 
 def caps_of(d):

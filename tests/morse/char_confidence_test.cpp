@@ -112,6 +112,31 @@ TEST(CharConfidence, AWideLeadOnASteadyLineIsSureAndAThinOneIsNot) {
     }
 }
 
+TEST(CharConfidence, AMarkLikelySilenceWhereItLeavesAWordGapMakesTheWholeLineUnsure) {
+    // Two words of other keying read as one line put a mark in the word gap between them; a
+    // beacon's marks deep in noise tell silence from key-down by a nat or two at most.
+    const auto clean = char_guesses(outcome_with_lead(12.0), line_with_short_char(5, 1.0));
+    struct Case {
+        double silence; ///< log-likelihood ratio of the mark in the gap being key-up
+        bool sure;
+    };
+    for (const Case c :
+         {Case{-50.0, true}, Case{2.0, true}, Case{12.0, false}, Case{20.0, false}}) {
+        LineFit fit = line_with_short_char(5, 1.0);
+        fit.chars[6].gap_silence = c.silence;
+        const auto guesses = char_guesses(outcome_with_lead(12.0), fit);
+        for (std::size_t i = 0; i < guesses.size(); ++i) {
+            EXPECT_EQ(guesses[i].uncertain, !c.sure) << c.silence;
+            EXPECT_LE(guesses[i].confidence, clean[i].confidence);
+            if (c.sure) {
+                EXPECT_GE(guesses[i].confidence, 0.99 * clean[i].confidence) << c.silence;
+            } else {
+                EXPECT_LT(guesses[i].confidence, 0.9) << c.silence;
+            }
+        }
+    }
+}
+
 TEST(CharConfidence, NoCharacterOfADoubtfulLineReaches099WhateverItsLead) {
     // A line in doubt is often a reading shifted by a fade or by other keying: its characters
     // that seem sure are wrong too often.

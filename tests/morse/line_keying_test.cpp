@@ -3,11 +3,13 @@
 
 #include "morse/beacon_merging.hpp"
 #include "morse/char_confidence.hpp"
+#include "morse/keying_speed.hpp"
 #include "morse/line_keying.hpp"
 #include "tests/case_name.hpp"
 #include "tests/morse/support/cw_generator.hpp"
 #include "tests/morse/support/recording_listener.hpp"
 
+#include <algorithm>
 #include <complex>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -162,6 +164,69 @@ TEST(LineKeying, TwoWordsOfMachineKeyingGiveNoTrustedLine) {
         EXPECT_FALSE(orvane::morse::line_trusted(beacon)) << beacon.line;
     }
 }
+
+struct JoinedCase {
+    const char* name;
+    const char* text; ///< what the station keyed: a "T1" group, a word gap, another group
+    double wpm;
+    double weighting; ///< percent
+    double word_gap;  ///< dots
+    double snr_db;
+};
+
+void PrintTo(const JoinedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class JoinedWords : public testing::TestWithParam<JoinedCase> {};
+
+orvane::cwgen::Recording joined_words(const JoinedCase& c, bool as_beacon) {
+    orvane::cwgen::Recipe recipe;
+    recipe.snr_db = c.snr_db;
+    recipe.seed = 11;
+    recipe.wpm = c.wpm;
+    recipe.keying.weighting = c.weighting;
+    recipe.keying.word_gap_units = c.word_gap;
+    if (as_beacon) {
+        std::string line = c.text;
+        line.erase(std::remove(line.begin(), line.end(), ' '), line.end());
+        return orvane::cwgen::render({line}, recipe);
+    }
+    orvane::cwgen::Sender sender;
+    sender.tone_hz = recipe.tone_hz;
+    sender.amplitude = recipe.amplitude;
+    sender.wpm = c.wpm;
+    sender.keying = recipe.keying;
+    // Keyed over and over, as a station sending groups does, for its speed and fist to show.
+    const std::string over = std::string("RST 599 ") + c.text + " TEMP 24 DE EA4V K";
+    std::mt19937 rng(11);
+    recipe.others.push_back(
+        orvane::cwgen::repeated_overs(rng, sender, {over}, recipe.lead_s, 60.0));
+    recipe.tail_s = 60.0;
+    return orvane::cwgen::render({}, recipe);
+}
+
+// Machine keying that joins a "T1" group to the next across a short word gap is read as a
+// line whose reading puts a mark in the gap: a dah of "1" where "J" ended, a dit of "4" before
+// "V". Too weak for the key-up to show plainly, the line must still not come out trusted,
+// while the same characters keyed as a beacon do.
+TEST_P(JoinedWords, AcrossAShortWordGapGiveNoTrustedLine) {
+    const JoinedCase& c = GetParam();
+    for (const orvane::morse::HeardBeacon& beacon : orvane::cwgen::listen(joined_words(c, false))) {
+        EXPECT_FALSE(orvane::morse::line_trusted(beacon)) << beacon.line;
+    }
+    const std::vector<orvane::morse::HeardBeacon> beacon =
+        orvane::cwgen::listen(joined_words(c, true));
+    ASSERT_EQ(beacon.size(), 1u);
+    EXPECT_TRUE(orvane::morse::line_trusted(beacon[0])) << beacon[0].line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lookalikes, JoinedWords,
+    testing::Values(JoinedCase{"DahInTheGap", "T1KWV7J QVP", 23.2, 49.4, 6.8, -5.0},
+                    JoinedCase{"DahInTheGapDeeper", "T1KWV7J QVP", 23.2, 49.4, 6.8, -6.0},
+                    JoinedCase{"DitInTheGap", "T1SPPV VZLI", 19.9, 58.9, 5.1, -5.0}),
+    orvane::test::CaseName());
 
 orvane::morse::HeardBeacon heard(const std::string& line, double at_s, double tone_hz,
                                  double confidence = 0.999) {
