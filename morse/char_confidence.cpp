@@ -21,20 +21,21 @@ namespace {
 ///
 /// Fitted by bench/morse/fit_confidence.py to the payload characters the field table
 /// (--seed 1000, 48 beacons a cell, every variant) heard, by their log-loss with the tone,
-/// keying, fading and second-signal groups weighted alike, plus penalties on each variant's
-/// wrong characters at 0.99 or more, on its wrong lines printed at UncertainBelow and on the
-/// characters an ideal receiver loses that come out wrong at it; the ceiling's weight of the
-/// fast fade then raised until no such character was left on that seed or the table's own (a
-/// calibrated 0.95 is wrong once in 20, and the terms tell too little of which). Judged on the
-/// table's own seed, on seed 2000 and on ebook2cw and cw recordings.
-constexpr double SteadyLogTemperature = -0.6053;
-constexpr double FadeWeight = 1.0974;
-constexpr double NoiseWeight = 1.3527;
+/// keying, fading and second-signal groups weighted alike, plus a light penalty on each
+/// variant's wrong characters at 0.99 or more and one on the characters an ideal receiver
+/// loses that come out wrong at UncertainBelow; the ceiling's weight of the fast fade then
+/// raised until no such character was left on that seed or the table's own (a calibrated 0.95
+/// is wrong once in 20, and the terms tell too little of which). The wrong lines printed are
+/// left to the calibration: a penalty on them held back characters at 0.90-0.95 that were
+/// right 98 times in 100. Judged on the table's own seed and on unrelated traffic.
+constexpr double SteadyLogTemperature = -0.7751;
+constexpr double FadeWeight = 1.2249;
+constexpr double NoiseWeight = 1.3506;
 constexpr double MissingMarkWeight = 0.5;
-constexpr double CeilingLogOdds = -2.6343;
-constexpr double CeilingDoubtWeight = 0.4136;
-constexpr double CeilingFastFadeWeight = 2.0508;
-constexpr double CeilingFaintWeight = 3.0045;
+constexpr double CeilingLogOdds = -1.8416;
+constexpr double CeilingDoubtWeight = 0.6947;
+constexpr double CeilingFastFadeWeight = 1.9639;
+constexpr double CeilingFaintWeight = 2.3518;
 /// Depth of a followed fast fade (1 - share of the slow level kept) from which the shortfall of
 /// a line's weakest character counts against all of them: the level model lost the fade there.
 constexpr double FastFadeShare = 0.2;
@@ -48,8 +49,9 @@ constexpr double RoughLevel = 10.0;
 constexpr double MissingMarkShare = 0.2;
 constexpr double MissingMarkSpreads = 4.0;
 /// Log prior odds of a word gap inside a line where its reading put a mark, against that mark
-/// keyed: lines of other keying joined across a word gap are rare beside the beacons heard.
-constexpr double GapLogPrior = -10.0;
+/// keyed: lines of other keying joined across a word gap are rare beside the beacons heard,
+/// but a faint dit in the gap at -5 dB must still leave its line unsure.
+constexpr double GapLogPrior = -8.0;
 /// Added to a line's doubt before its logarithm is taken, so that a line without any has one.
 constexpr double DoubtFloor = 1e-4;
 

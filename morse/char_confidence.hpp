@@ -11,7 +11,7 @@ namespace orvane::morse {
 /// Confidence below which a character is flagged for a second look, and that every character
 /// of a line needs for the line to be trusted as copied: chosen from the calibration of the
 /// benchmark's field table (keying, fading, a second signal, 9 to -12 dB, 20,000 beacons). At
-/// it under 1 printed line in 1,000 was wrong, and no character an ideal receiver loses in a
+/// it about 1 printed line in 750 was wrong, and no character an ideal receiver loses in a
 /// fade was both wrong and at it; at 0.9, some were.
 inline constexpr double UncertainBelow = 0.95;
 

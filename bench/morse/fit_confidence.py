@@ -33,24 +33,26 @@ from scipy.optimize import minimize
 # The constants as they are in char_confidence.cpp: the fit starts from them, and they
 # reproduce the dumped confidences (a check that the model here is the one there).
 CURRENT = {
-    "steady": -0.6053,
-    "fade": 1.0974,
-    "noise": 1.3527,
+    "steady": -0.7751,
+    "fade": 1.2249,
+    "noise": 1.3506,
     "missing": 0.5,
-    "ceiling": -2.6343,
-    "ceiling_doubt": 0.4136,
-    "ceiling_fast_fade": 2.0508,
-    "ceiling_faint": 3.0045,
+    "ceiling": -1.8416,
+    "ceiling_doubt": 0.6947,
+    "ceiling_fast_fade": 1.9639,
+    "ceiling_faint": 2.3518,
 }
 # Added to a line's doubt before its logarithm is taken, so that a line without any is finite.
 DOUBT_FLOOR = 1e-4
 # Log prior odds of a word gap inside a line where its reading put a mark (char_confidence.cpp:
 # GapLogPrior); not fitted, the field table holds too few such lines.
-GAP_LOG_PRIOR = -10.0
+GAP_LOG_PRIOR = -8.0
 # Penalties of the fit: on the share of each variant's wrong characters at SURE or above, and
-# on the wrong lines each variant prints per 100 beacons at the threshold.
-SURE_PENALTY = 0.1
-PRINTED_PENALTY = 0.0005
+# on the wrong lines each variant prints per 100 beacons at the threshold. The second is off:
+# it held characters at 0.90-0.95 below the threshold though 98 in 100 of them were right,
+# while the calibrated fit prints 0.1 wrong lines per 100 beacons, no variant 1 or more.
+SURE_PENALTY = 0.02
+PRINTED_PENALTY = 0.0
 # Penalty on the characters an ideal receiver loses, that we get wrong, at the threshold or
 # above, each weighed as a share of those of its variant.
 LOST_PENALTY = 0.05
