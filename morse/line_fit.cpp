@@ -1,5 +1,6 @@
 #include "morse/line_fit.hpp"
 
+#include "morse/faded_marks.hpp"
 #include "morse/morse_alphabet.hpp"
 
 #include <algorithm>
@@ -22,16 +23,11 @@ constexpr double MarkCoreShare = 0.4;
 constexpr double WordGapBeyondCharacterGap = 1.5;
 /// Spreads of the sender's character gap beyond that which its own gaps may still reach.
 constexpr double GapSpreads = 2.0;
-/// A mark is in a fade where the level model followed the level below FadedHigh of the steady
-/// one, or where its core lies between FadedLow and FadedHigh of it by FadedSpreads noise
-/// spreads: a line whose level swings that deep may lose a whole mark to a null, a steady
-/// sender's may not.
-constexpr double FadedLow = 0.05;
-constexpr double FadedHigh = 0.5;
+/// A mark is in a fade where the level model followed the level below FadedMarkHigh of the
+/// steady one, or where its core lies between FadedMarkLow and FadedMarkHigh of it by
+/// FadedSpreads noise spreads: a line whose level swings that deep (FadedMarksShown such marks
+/// away from the one weighed) may lose a whole mark to a null, a steady sender's may not.
 constexpr double FadedSpreads = 3.0;
-/// Faded marks a line needs away from the one weighed to show its level swinging that deep:
-/// noise alone leaves one now and then in a steady line.
-constexpr int FadedMarksShown = 3;
 
 struct Sum {
     double excess = 0.0;
@@ -77,15 +73,15 @@ double core_likelihood(double excess, double looks, double level) {
     return -0.5 * looks * off * off / variance - 0.5 * std::log(variance / looks);
 }
 
-/// Whether `core` lies in a fade: the level model followed the level below FadedHigh of the
-/// steady one there, or the core holds clearly less than that and clearly more than FadedLow,
-/// neither whole nor gone.
+/// Whether `core` lies in a fade: the level model followed the level below FadedMarkHigh of
+/// the steady one there, or the core holds clearly less than that and clearly more than
+/// FadedMarkLow, neither whole nor gone.
 bool faded_mark(const MarkCore& core) {
-    if (core.followed < FadedHigh * core.level) {
+    if (core.followed < FadedMarkHigh * core.level) {
         return true;
     }
-    const double high = FadedHigh * core.level;
-    const double low = FadedLow * core.level;
+    const double high = FadedMarkHigh * core.level;
+    const double low = FadedMarkLow * core.level;
     return (high - core.excess) * std::sqrt(core.looks / (1.0 + 2.0 * high)) > FadedSpreads &&
            (core.excess - low) * std::sqrt(core.looks / (1.0 + 2.0 * std::max(low, core.excess))) >
                FadedSpreads;

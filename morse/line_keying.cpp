@@ -1,6 +1,7 @@
 #include "morse/line_keying.hpp"
 
 #include "morse/beacon_format.hpp"
+#include "morse/faded_marks.hpp"
 #include "morse/morse_alphabet.hpp"
 #include "morse/soft_envelope.hpp"
 
@@ -55,11 +56,6 @@ constexpr double KeyedSlopeEdgeShare = 0.8;
 /// Dots of key-up such a narrow null shows at most: the character gap's three and two of the
 /// mark it takes; a word gap shows six or more.
 constexpr double NarrowNullDots = 5.5;
-/// Share of the marks around it under which a keyed run's peak is a faded mark, and the
-/// number of them that shows the line's level swinging fast, as spin fading does; only there
-/// does one faded edge tell a null.
-constexpr double FadedMarkShare = 0.5;
-constexpr int FadedMarksShown = 3;
 /// Mark SNR of a window from which the slopes alone tell a null: noise alone exceeds
 /// QuietShare of it once in e^11 windows, so no noise ends a key-up run early and passes for a
 /// faded edge, and the edges' own noise stays near a tenth of the level. Below it the middle
@@ -149,7 +145,9 @@ std::optional<std::size_t> word_gap_inside(std::span<const std::complex<float>> 
     double run_level = 0.0;
     for (std::size_t k = 0; k <= n; ++k) {
         if (k == n || quiet[k]) {
-            faded_marks += run_level >= SlopeLevel && run_peak < FadedMarkShare * run_level ? 1 : 0;
+            // A keyed run whose peak stays under FadedMarkHigh of the marks around it is a
+            // faded mark; only a line showing several lets one faded edge tell a null.
+            faded_marks += run_level >= SlopeLevel && run_peak < FadedMarkHigh * run_level ? 1 : 0;
             run_peak = 0.0;
             run_level = 0.0;
             continue;

@@ -1,6 +1,7 @@
 #include "morse/line_reading.hpp"
 
 #include "morse/char_confidence.hpp"
+#include "morse/faded_marks.hpp"
 #include "morse/line_fit.hpp"
 #include "morse/morse_alphabet.hpp"
 
@@ -37,13 +38,6 @@ constexpr double LeakShare = 0.006;
 constexpr double SharpEdgeShare = 0.7;
 /// Share of a dot left out at each end of a mark, where the windows see the other key state.
 constexpr double EdgeUnits = 0.25;
-/// Marks between these shares of the line's level are faded ones, and the number of them that
-/// shows the line's level swinging fast: spin fading takes a few marks of every null that
-/// deep, while a steady sender's marks stay whole. Only there may a mark down in the noise be
-/// a null's rather than silence.
-constexpr double FadedLow = 0.05;
-constexpr double FadedHigh = 0.5;
-constexpr int FadedMarksShown = 3;
 /// Key-down level of a line (the median of its characters', which spin fading holds below its
 /// peaks) from which the marks stand far enough out of the noise that fading shown in them is
 /// the signal's, and a mark down in the noise where fading shows is a null's rather than
@@ -83,8 +77,8 @@ double mean_excess(std::span<const float> energy, double from, double to) {
     return last > first ? sum / static_cast<double>(last - first) : 0.0;
 }
 
-/// Whether the marks of `outcome` show fast fading: several between FadedLow and FadedHigh of
-/// the line's `level`.
+/// Whether the marks of `outcome` show fast fading: several between FadedMarkLow and FadedMarkHigh
+/// of the line's `level`.
 bool fading_shown(const Evidence& evidence, const SearchOutcome& outcome, double unit,
                   double level) {
     int faded = 0;
@@ -94,7 +88,7 @@ bool fading_shown(const Evidence& evidence, const SearchOutcome& outcome, double
             const auto [from, to] = outcome.marks[c][e];
             const double excess =
                 mean_excess(evidence.energy, from + EdgeUnits * unit, to - EdgeUnits * unit);
-            faded += excess > FadedLow * level && excess < FadedHigh * level ? 1 : 0;
+            faded += excess > FadedMarkLow * level && excess < FadedMarkHigh * level ? 1 : 0;
         }
     }
     return faded >= FadedMarksShown;
