@@ -64,6 +64,55 @@ constexpr double SlopeLevel = 200.0;
 /// Confidence left to each character of a line that may not be the satellite's.
 constexpr double EvenChance = 0.5;
 
+/// The strongest excess of the windows of `energy` in [from, to), clipped to the span.
+double strongest_excess(std::span<const float> energy, double from, double to) {
+    const auto n = static_cast<double>(energy.size());
+    const auto first = static_cast<std::size_t>(std::clamp(from, 0.0, n));
+    const auto last = static_cast<std::size_t>(std::clamp(to, 0.0, n));
+    double most = 0.0;
+    for (std::size_t k = first; k < last; ++k) {
+        most = std::max(most, static_cast<double>(energy[k]) - 1.0);
+    }
+    return most;
+}
+
+/// Whether the marks either side of the key-up run [from, to) slope down into it, their edges
+/// keeping less than `share` of the level (geometric mean).
+bool slopes_into(std::span<const float> energy, std::size_t from, std::size_t to, double unit,
+                 double share) {
+    const auto before = static_cast<double>(from);
+    const auto after = static_cast<double>(to);
+    // The stronger side sets the level: at a line's first or last mark, one side holds no
+    // marks beyond the edge.
+    const double outer = std::max(strongest_excess(energy, before - BeyondEdgeDots * unit, before),
+                                  strongest_excess(energy, after, after + BeyondEdgeDots * unit));
+    const double edges = strongest_excess(energy, before - EdgeDots * unit, before) *
+                         strongest_excess(energy, after, after + EdgeDots * unit);
+    return edges < share * share * outer * outer;
+}
+
+/// Whether the marks show fast fading: several of the keyed runs between `quiet` windows peak
+/// well under the marks' `levels` around them, where a steady sender's stay whole.
+bool shows_fast_fading(std::span<const float> energy, std::span<const float> levels,
+                       const std::vector<bool>& quiet) {
+    int faded_marks = 0;
+    double run_peak = 0.0;
+    double run_level = 0.0;
+    for (std::size_t k = 0; k <= energy.size(); ++k) {
+        if (k == energy.size() || quiet[k]) {
+            faded_marks += run_level >= SlopeLevel && run_peak < FadedMarkHigh * run_level ? 1 : 0;
+            run_peak = 0.0;
+            run_level = 0.0;
+            continue;
+        }
+        if (energy[k] - 1.0 > run_peak) {
+            run_peak = energy[k] - 1.0;
+            run_level = levels[k];
+        }
+    }
+    return faded_marks >= FadedMarksShown;
+}
+
 } // namespace
 
 double keyed_seconds(const HeardBeacon& beacon) {
@@ -85,33 +134,14 @@ std::optional<std::size_t> word_gap_inside(std::span<const std::complex<float>> 
     for (std::size_t k = 0; k < n; ++k) {
         excess_sum[k + 1] = excess_sum[k] + energy[k] - 1.0;
     }
-    // The marks' level around each window, and whether the line shows fast fading, both
-    // filled before the key-up is judged below.
-    std::vector<double> levels(n, 0.0);
-    bool fading = false;
-    // The strongest excess of the windows in [from, to), clipped to the span.
-    const auto strongest = [&](double from, double to) {
-        const auto first = static_cast<std::size_t>(std::clamp(from, 0.0, static_cast<double>(n)));
-        const auto last = static_cast<std::size_t>(std::clamp(to, 0.0, static_cast<double>(n)));
-        double most = 0.0;
-        for (std::size_t k = first; k < last; ++k) {
-            most = std::max(most, static_cast<double>(energy[k]) - 1.0);
-        }
-        return most;
-    };
-    // Whether the marks either side of the run [from, to) slope down into it, their edges
-    // keeping less than `share` of the level (geometric mean).
-    const auto sloped = [&](std::size_t from, std::size_t to, double share) {
-        const auto before = static_cast<double>(from);
-        const auto after = static_cast<double>(to);
-        // The stronger side sets the level: at a line's first or last mark, one side holds no
-        // marks beyond the edge.
-        const double outer = std::max(strongest(before - BeyondEdgeDots * unit, before),
-                                      strongest(after, after + BeyondEdgeDots * unit));
-        const double edges =
-            strongest(before - EdgeDots * unit, before) * strongest(after, after + EdgeDots * unit);
-        return edges < share * share * outer * outer;
-    };
+    // Key-up is judged against the marks around it, which a fade lowers with it.
+    const auto reach = static_cast<std::size_t>(std::lround(LevelDots * unit));
+    const std::vector<float> levels = nearby_peak(energy, reach);
+    std::vector<bool> quiet(n, false);
+    for (std::size_t k = 0; k < n; ++k) {
+        quiet[k] = levels[k] >= PlainMarkSnr && energy[k] < 1.0 + QuietShare * levels[k];
+    }
+    const bool fading = shows_fast_fading(energy, levels, quiet);
     // Noise alone leaves a window's excess at 0 with a spread of 1 per independent window.
     const auto faded = [&](std::size_t from, std::size_t to) {
         const auto trim = static_cast<std::size_t>(width);
@@ -124,40 +154,12 @@ std::optional<std::size_t> word_gap_inside(std::span<const std::complex<float>> 
         const bool keyed = mean * std::sqrt(frames / width) > FadedSpreads;
         return (keyed && mean > FadedShare * level) ||
                (level >= SlopeLevel &&
-                sloped(from, to,
-                       keyed && fading && static_cast<double>(to - from) < NarrowNullDots * unit
-                           ? KeyedSlopeEdgeShare
-                           : SlopeEdgeShare));
+                slopes_into(energy, from, to, unit,
+                            keyed && fading &&
+                                    static_cast<double>(to - from) < NarrowNullDots * unit
+                                ? KeyedSlopeEdgeShare
+                                : SlopeEdgeShare));
     };
-    // Key-up is judged against the marks around it, which a fade lowers with it.
-    const auto reach = static_cast<std::size_t>(std::lround(LevelDots * unit));
-    std::vector<bool> quiet(n, false);
-    const std::vector<float> peaks = nearby_peak(energy, reach);
-    for (std::size_t k = 0; k < n; ++k) {
-        const double level = peaks[k];
-        levels[k] = level;
-        quiet[k] = level >= PlainMarkSnr && energy[k] < 1.0 + QuietShare * level;
-    }
-    // Whether the line's marks show fast fading: several of the keyed runs between key-ups
-    // peak well under the marks around them, where a steady sender's stay whole.
-    int faded_marks = 0;
-    double run_peak = 0.0;
-    double run_level = 0.0;
-    for (std::size_t k = 0; k <= n; ++k) {
-        if (k == n || quiet[k]) {
-            // A keyed run whose peak stays under FadedMarkHigh of the marks around it is a
-            // faded mark; only a line showing several lets one faded edge tell a null.
-            faded_marks += run_level >= SlopeLevel && run_peak < FadedMarkHigh * run_level ? 1 : 0;
-            run_peak = 0.0;
-            run_level = 0.0;
-            continue;
-        }
-        if (energy[k] - 1.0 > run_peak) {
-            run_peak = energy[k] - 1.0;
-            run_level = levels[k];
-        }
-    }
-    fading = faded_marks >= FadedMarksShown;
     // Only key-up between two marks counts: the ends of the span may reach into the gaps
     // around the line where the sender's lengths are shorter than the textbook's.
     struct Run {
