@@ -443,6 +443,7 @@ TEST_F(ProcessTest, AudioFromAPipeIsDecoded) {
 }
 
 // A file system that is read-only for everybody, root included, in a mount namespace of its own.
+// The mount, not the file system, is made read-only: an ordinary user's namespace may do that.
 TEST_F(ProcessTest, ReadOnlyFileSystemIsNamedAndTheFileKept) {
     if (std::system("unshare -rm true 2>/dev/null") != 0) {
         GTEST_SKIP() << "no user and mount namespaces here";
@@ -453,7 +454,7 @@ TEST_F(ProcessTest, ReadOnlyFileSystemIsNamedAndTheFileKept) {
                      "sh",
                      "-c",
                      "mount -t tmpfs tmpfs \"$1\" && echo earlier > \"$1/good.csv\" && "
-                     "mount -o remount,ro \"$1\" && exec \"$3\" --csv \"$1/good.csv\" \"$2\"; "
+                     "mount -o remount,bind,ro \"$1\" && exec \"$3\" --csv \"$1/good.csv\" \"$2\"; "
                      "exit 99",
                      "sh",
                      at("ro"),

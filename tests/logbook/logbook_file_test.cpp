@@ -177,12 +177,16 @@ TEST(LogbookFile, FolderWithoutWritePermissionIsRefused) {
     make_logbook(path, 2);
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner |
                                                 QFile::ReadOther | QFile::WriteOther));
-    ASSERT_TRUE(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                         QFile::ExeOwner | QFile::ReadOther |
-                                                         QFile::ExeOther));
+    // Nobody may write in the folder, its owner included: the writer runs as "nobody" only
+    // where the tests run as root, and as their own user elsewhere.
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner |
+                                                         QFile::ReadOther | QFile::ExeOther));
     const QByteArray before = bytes_of(path);
-    EXPECT_TRUE(open_as_user(path).contains(QLatin1String("no permission to write in the folder")))
-        << open_as_user(path).toStdString();
+    const QString opened = open_as_user(path);
+    QFile::setPermissions(folder.path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); // to remove it
+    EXPECT_TRUE(opened.contains(QLatin1String("no permission to write in the folder")))
+        << opened.toStdString();
     EXPECT_EQ(bytes_of(path), before);
 }
 
