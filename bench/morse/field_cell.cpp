@@ -27,6 +27,28 @@ std::size_t bin_of(double confidence) {
     return CalibrationEdges.size() - 1;
 }
 
+std::vector<LineSpan> spans_of(const orvane::cwgen::Recording& recording) {
+    std::vector<LineSpan> spans;
+    for (const orvane::cwgen::PlacedLine& line : recording.lines) {
+        spans.push_back({line.start_s, line.start_s});
+    }
+    for (const orvane::cwgen::Mark& mark : recording.marks) {
+        if (mark.line >= 0 && static_cast<std::size_t>(mark.line) < spans.size()) {
+            LineSpan& span = spans[static_cast<std::size_t>(mark.line)];
+            span.to = std::max(span.to, mark.to);
+        }
+    }
+    return spans;
+}
+
+std::vector<double> starts_of(const std::vector<orvane::morse::HeardBeacon>& heard) {
+    std::vector<double> starts;
+    for (const orvane::morse::HeardBeacon& beacon : heard) {
+        starts.push_back(beacon.time_offset_s);
+    }
+    return starts;
+}
+
 /// Scores `heard` against the recording's sent lines; `lost` may be empty. With a `cell`
 /// label, its characters are kept as CSV rows too.
 CellResult judge(const orvane::cwgen::Recording& recording,
@@ -39,6 +61,7 @@ CellResult judge(const orvane::cwgen::Recording& recording,
     }
     CellResult result;
     result.score = score_lines(sent, orvane::cwgen::lines_of(heard));
+    separate_misreadings(result.score, spans_of(recording), starts_of(heard));
     if (cell) {
         append_character_rows(result.characters, *cell, heard, sent, result.score, &lost);
     }
@@ -103,6 +126,7 @@ void CellResult::add(const CellResult& other) {
     score.exact += other.score.exact;
     score.missed += other.score.missed;
     score.false_lines += other.score.false_lines;
+    score.misread_lines += other.score.misread_lines;
     score.char_errors += other.score.char_errors;
     for (std::size_t bin = 0; bin < calibration.size(); ++bin) {
         calibration[bin].chars += other.calibration[bin].chars;

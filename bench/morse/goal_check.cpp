@@ -200,7 +200,8 @@ void print_goals(std::ostream& out, const std::vector<Row>& rows,
             at_least(goals, row, 3.0, 0.80);
         }
     }
-    goals.goal("-20 dB nulls (spin and slow fading): of the lines an ideal receiver reads, ours >= 90% exact "
+    goals.goal("-20 dB nulls (spin and slow fading): of the lines an ideal receiver reads, ours >= "
+               "90% exact "
                "(over the SNR grid)");
     for (const Row& row : rows) {
         if (!deep_nulls(row)) {
@@ -270,7 +271,7 @@ void print_goals(std::ostream& out, const std::vector<Row>& rows,
             at_least(goals, row, -3.0, 0.90, true);
         }
     }
-    goals.goal("under 1 false line per 100 beacons, all cells together");
+    goals.goal("under 1 false line per 100 beacons, all cells together (a misread beacon apart)");
     CellResult beacon_cells;
     for (const Row& row : rows) {
         for (const CellResult& cell : row.cells) {

@@ -1,6 +1,7 @@
 #include "bench/morse/line_score.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 namespace orvane::morsebench {
@@ -67,6 +68,31 @@ LineScore score_lines(const std::vector<std::string>& sent, const std::vector<st
         }
     }
     return score;
+}
+
+void separate_misreadings(LineScore& score, const std::vector<LineSpan>& sent,
+                          const std::vector<double>& heard_starts) {
+    std::vector<bool> heard_sent(sent.size(), false);
+    for (const int s : score.sent_of_heard) {
+        if (s >= 0 && static_cast<std::size_t>(s) < sent.size()) {
+            heard_sent[static_cast<std::size_t>(s)] = true;
+        }
+    }
+    for (std::size_t h = 0; h < score.sent_of_heard.size() && h < heard_starts.size(); ++h) {
+        if (score.sent_of_heard[h] >= 0) {
+            continue;
+        }
+        for (std::size_t s = 0; s < sent.size(); ++s) {
+            const double half = 0.5 * (sent[s].to - sent[s].from);
+            if (!heard_sent[s] && std::abs(heard_starts[h] - sent[s].from) <= half) {
+                // A second reading of the same missed line is false again.
+                heard_sent[s] = true;
+                --score.false_lines;
+                ++score.misread_lines;
+                break;
+            }
+        }
+    }
 }
 
 std::vector<std::string> beacon_words(const std::string& text) {

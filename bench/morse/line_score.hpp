@@ -11,6 +11,10 @@ struct LineScore {
     int exact = 0;       ///< heard exactly
     int missed = 0;      ///< sent but not heard
     int false_lines = 0; ///< heard where none was sent, or too unlike any sent line
+    /// Of the lines too unlike any sent line, those heard in the place of one that was missed:
+    /// a beacon misread, not a line where none was. Counted apart from `false_lines` only by
+    /// separate_misreadings().
+    int misread_lines = 0;
     int char_errors = 0; ///< wrong characters of matched lines plus ten for each missed line
     std::vector<int> sent_of_heard; ///< for each heard line the sent line it pairs with, or -1
 
@@ -23,6 +27,19 @@ struct LineScore {
 /// Pairs heard lines with sent lines in order, as many as possible, each pair differing in at
 /// most half its characters; unpaired heard lines are false, unpaired sent lines missed.
 LineScore score_lines(const std::vector<std::string>& sent, const std::vector<std::string>& heard);
+
+/// Where a line was keyed, in seconds from the recording's start.
+struct LineSpan {
+    double from = 0.0;
+    double to = 0.0;
+};
+
+/// Moves from `false_lines` to `misread_lines` each unpaired heard line that starts within half
+/// a line's length of the start of a sent line no heard line pairs with, one at most for each;
+/// `heard_starts` holds the heard lines' starts, `sent` the sent lines' spans, in the order `score`
+/// was made from.
+void separate_misreadings(LineScore& score, const std::vector<LineSpan>& sent,
+                          const std::vector<double>& heard_starts);
 
 /// Beacon-like lines in free decoder output: ten characters from each "T1" in a word, and from
 /// each "T1" after that line, so that lines run together or after a stray letter count.

@@ -88,8 +88,9 @@ double calibration_error(const CellResult& r) {
 
 void print_summary(std::ostream& out, const std::vector<Row>& rows) {
     out << "\n### Each variant over its speeds and SNRs\n\n| variant | beacons | exact % | CER % | "
-           "false / 100 | wrong chars >= 0.99 | wrong lines printed / 100 | calibration error |\n"
-           "|---|---|---|---|---|---|---|---|\n";
+           "false / 100 | misread / 100 | wrong chars >= 0.99 | wrong lines printed / 100 | "
+           "calibration error |\n"
+           "|---|---|---|---|---|---|---|---|---|\n";
     for (std::size_t r = 0; r < rows.size();) {
         CellResult pooled;
         const FieldVariant* variant = rows[r].variant;
@@ -102,6 +103,7 @@ void print_summary(std::ostream& out, const std::vector<Row>& rows) {
             << format("%.1f", 100.0 * pooled.score.exact_share()) << " | "
             << format("%.1f", 100.0 * pooled.score.char_error_rate()) << " | "
             << format("%.2f", per_100(pooled.score.false_lines, pooled.score.sent)) << " | "
+            << format("%.2f", per_100(pooled.score.misread_lines, pooled.score.sent)) << " | "
             << ratio(pooled.sure_wrong_chars, pooled.wrong_chars) << " | "
             << format("%.2f", per_100(pooled.printed_wrong_lines, pooled.score.sent)) << " | "
             << format("%.3f", calibration_error(pooled)) << " |\n";
@@ -124,16 +126,23 @@ void print_tables(std::ostream& out, const std::vector<Row>& rows,
     print_matrix(
         out, "Character error rate % (a missed line is ten errors)", rows,
         [](const CellResult& r) { return format("%.1f", 100.0 * r.score.char_error_rate()); });
-    print_matrix(out, "False lines per 100 beacons", rows, [](const CellResult& r) {
-        return format("%.1f", per_100(r.score.false_lines, r.score.sent));
-    });
+    print_matrix(out, "False lines per 100 beacons (where no beacon was, or a second reading)",
+                 rows, [](const CellResult& r) {
+                     return format("%.1f", per_100(r.score.false_lines, r.score.sent));
+                 });
+    print_matrix(out,
+                 "Beacons misread per 100 (a line in a missed beacon's place, over half wrong)",
+                 rows, [](const CellResult& r) {
+                     return format("%.1f", per_100(r.score.misread_lines, r.score.sent));
+                 });
     print_matrix(out, "Wrong payload characters at confidence >= 0.99 (of all wrong)", rows,
                  [](const CellResult& r) { return ratio(r.sure_wrong_chars, r.wrong_chars); });
     print_matrix(
         out, "Wrong lines heard per 100 beacons (all lines)", rows,
         [](const CellResult& r) { return format("%.1f", per_100(r.wrong_lines, r.score.sent)); });
     print_matrix(out, "Speed read, mean WPM of the heard lines", rows, [](const CellResult& r) {
-        const int heard = r.score.sent - r.score.missed + r.score.false_lines;
+        const int heard =
+            r.score.sent - r.score.missed + r.score.false_lines + r.score.misread_lines;
         return heard > 0 ? format("%.1f", r.wpm_sum / heard) : std::string("-");
     });
     print_matrix(
@@ -210,7 +219,7 @@ void print_tables(std::ostream& out, const std::vector<Row>& rows,
 void write_csv(std::ostream& out, const std::vector<Row>& rows) {
     out << "variant,wpm,snr,sent,exact,missed,false,char_errors,wrong_chars,sure_wrong_chars,"
            "wrong_lines,printed_lines,printed_wrong_lines,ideal_lines,ideal_exact,lost_chars,"
-           "lost_wrong_chars,lost_wrong_sure_chars,audio_s,cpu_s";
+           "lost_wrong_chars,lost_wrong_sure_chars,audio_s,cpu_s,misread";
     for (std::size_t bin = 0; bin < CalibrationEdges.size(); ++bin) {
         out << ",bin" << bin << "_chars,bin" << bin << "_right,bin" << bin << "_confidence_sum";
     }
@@ -224,7 +233,7 @@ void write_csv(std::ostream& out, const std::vector<Row>& rows) {
                 << ',' << r.wrong_lines << ',' << r.printed_lines << ',' << r.printed_wrong_lines
                 << ',' << r.ideal_lines << ',' << r.ideal_exact << ',' << r.lost_chars << ','
                 << r.lost_wrong_chars << ',' << r.lost_wrong_sure_chars << ',' << r.audio_s << ','
-                << r.cpu_s;
+                << r.cpu_s << ',' << r.score.misread_lines;
             for (const CalibrationBin& bin : r.calibration) {
                 out << ',' << bin.chars << ',' << bin.right << ',' << bin.confidence_sum;
             }

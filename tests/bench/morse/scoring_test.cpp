@@ -75,6 +75,47 @@ INSTANTIATE_TEST_SUITE_P(
                               {0, -1}}),
     orvane::test::CaseName());
 
+struct MisreadCase {
+    const char* name;
+    std::vector<std::string> heard;
+    std::vector<double> heard_starts;
+    int false_lines, misread_lines;
+};
+
+void PrintTo(const MisreadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SeparateMisreadings : public testing::TestWithParam<MisreadCase> {};
+
+// Two sent lines of 6 s each, 8 s apart; the second is never heard right.
+TEST_P(SeparateMisreadings, TellsAMisreadBeaconFromALineWhereNoneWas) {
+    const MisreadCase& c = GetParam();
+    const std::vector<std::string> sent{"T1AAAAAAAA", "T1BBBBBBBB"};
+    const std::vector<orvane::morsebench::LineSpan> spans{{1.0, 7.0}, {9.0, 15.0}};
+    orvane::morsebench::LineScore score = orvane::morsebench::score_lines(sent, c.heard);
+    const int unpaired = score.false_lines;
+    orvane::morsebench::separate_misreadings(score, spans, c.heard_starts);
+    EXPECT_EQ(score.false_lines, c.false_lines);
+    EXPECT_EQ(score.misread_lines, c.misread_lines);
+    EXPECT_EQ(score.false_lines + score.misread_lines, unpaired);
+    EXPECT_EQ(score.missed, 1) << "a misreading still misses its beacon";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SeparateMisreadings,
+    testing::Values(
+        MisreadCase{"GarbledAtTheMissedLine", {"T1AAAAAAAA", "T1XXXXXXBB"}, {1.0, 9.4}, 0, 1},
+        MisreadCase{"StartingEarlyOnAStrayElement", {"T1AAAAAAAA", "T1XXXXXXBB"}, {1.0, 6.5}, 0, 1},
+        MisreadCase{"SecondReadingOfAHeardLine", {"T1AAAAAAAA", "T1XXXXXXAA"}, {1.0, 1.2}, 1, 0},
+        MisreadCase{"TwoReadingsOfTheMissedLine",
+                    {"T1AAAAAAAA", "T1XXXXXXBB", "T1YYYYYYBB"},
+                    {1.0, 9.0, 9.5},
+                    1,
+                    1},
+        MisreadCase{"WhereNoLineWasSent", {"T1AAAAAAAA", "T1QQQQQQQQ"}, {1.0, 30.0}, 1, 0}),
+    orvane::test::CaseName());
+
 struct WordsCase {
     const char* name;
     std::string text;
