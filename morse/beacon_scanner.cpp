@@ -81,6 +81,10 @@ constexpr double ShortWindowWpm = 30.0;
 constexpr double LockFollow = 0.3;
 /// A speed lock is dropped after this many stretches with a tone but no beacon.
 constexpr int MissesBeforeUnlock = 2;
+/// How far from a locked dot a line read afresh may be keyed and still count as the same
+/// sender's: a lock on a compromise of a light or heavy fist's lengths is a few per cent off,
+/// another station keying a line of the beacon's shape further.
+constexpr double SameSenderShare = 0.12;
 /// Early looks fall one dot apart, at the dot of the locked speed; before a speed is known, at
 /// the fastest, so that a word gap of any speed is caught (a character gap of slow keying may
 /// pass for one, which costs a search, nothing else).
@@ -165,6 +169,17 @@ void BeaconScanner::scan(bool at_end, std::vector<HeardBeacon>& out) {
         std::optional<Candidate> found;
         if (tone_in(cursor_, end)) {
             found = find_line(end, cursor_ + window);
+            if (!found && locked_unit_ && !fixed_unit_) {
+                // The lock holds the lengths one line was read with, which may be a
+                // compromise that fits that line only: the stretch is read afresh at once
+                // rather than losing lines until the lock is dropped.
+                const std::optional<double> lock = std::exchange(locked_unit_, std::nullopt);
+                found = find_line(end, cursor_ + window);
+                if (!found || std::abs(found->unit / *lock - 1.0) > SameSenderShare) {
+                    found.reset();
+                    locked_unit_ = lock;
+                }
+            }
             if (!found) {
                 note_miss();
             }

@@ -196,6 +196,26 @@ TEST(LastCharacterDeepInNoise, KeepsTheMarksTheSenderKeyed) {
     EXPECT_GE(exact, 7) << testing::PrintToString(orvane::cwgen::lines_of(heard));
 }
 
+// A light fist's first line may read as well with textbook lengths at a shorter dot: a
+// compromise that fits that line only. The speed locked on it must not cost the lines after;
+// it once lost six of these ten at +9 dB, until two misses in a row dropped the lock.
+TEST(LockedOnACompromise, TheLinesAfterItAreStillRead) {
+    orvane::cwgen::Recipe recipe;
+    recipe.snr_db = 9.0;
+    recipe.keying = fist(2.6, 50, 7, 0);
+    recipe.sample_rate_hz = 22050.0;
+    recipe.seed = 221;
+    const std::vector<std::string> sent = orvane::cwgen::random_lines(10, recipe.seed);
+
+    const std::vector<std::string> heard =
+        orvane::cwgen::lines_of(orvane::cwgen::listen(orvane::cwgen::render(sent, recipe)));
+
+    const auto exact = std::count_if(heard.begin(), heard.end(), [&](const std::string& line) {
+        return std::find(sent.begin(), sent.end(), line) != sent.end();
+    });
+    EXPECT_GE(exact, 9) << testing::PrintToString(heard);
+}
+
 // Another generator's timing and edges: ebook2cw -w 24 -e 15 -f 650 -s 8000 -O of the three
 // lines, characters at 24 WPM spaced as for 15, put into noise at +3 dB.
 TEST(IndependentGenerator, Ebook2cwFarnsworthIsReadAtItsCharacterSpeed) {
