@@ -4,10 +4,12 @@
 #include "morse/faded_marks.hpp"
 #include "morse/morse_alphabet.hpp"
 #include "morse/soft_envelope.hpp"
+#include "morse/spin_nulls.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <numbers>
 #include <vector>
 
 namespace orvane::morse {
@@ -61,6 +63,18 @@ constexpr double NarrowNullDots = 5.5;
 /// faded edge, and the edges' own noise stays near a tenth of the level. Below it the middle
 /// must show the marks still keyed.
 constexpr double SlopeLevel = 200.0;
+/// Dots of key-up a character gap shows with a spin null in it, besides the key-up the null
+/// takes from the marks beside it: the gap's three, a half for the sender's spread and one for
+/// the level around a null, which the null lowers too.
+constexpr double NullGapDots = 4.5;
+/// Dots of the marks beside a gap a null may take: a slower null that takes more leaves the
+/// line's reading there a guess, and its gap is not excused.
+constexpr double NullTakesDots = 2.0;
+/// Mark SNR of a window between the nulls from which their rate and place are the signal's:
+/// about +3 dB in 2500 Hz at 20 WPM, where an ideal receiver reads every line through -20 dB
+/// nulls. Below it noise takes the lines' marks as well, and a line the check lets through
+/// there is mostly misread.
+constexpr double NullsReadable = 150.0;
 /// Confidence left to each character of a line that may not be the satellite's.
 constexpr double EvenChance = 0.5;
 
@@ -111,6 +125,22 @@ bool shows_fast_fading(std::span<const float> energy, std::span<const float> lev
         }
     }
     return faded_marks >= FadedMarksShown;
+}
+
+/// The keyed runs between `quiet` windows of `energy`, with their peak excess.
+std::vector<KeyedRun> keyed_runs(std::span<const float> energy, const std::vector<bool>& quiet) {
+    std::vector<KeyedRun> runs;
+    for (std::size_t k = 0; k < energy.size(); ++k) {
+        if (quiet[k]) {
+            continue;
+        }
+        if (k == 0 || quiet[k - 1]) {
+            runs.push_back({static_cast<double>(k), static_cast<double>(k), 0.0});
+        }
+        runs.back().to = static_cast<double>(k + 1);
+        runs.back().peak = std::max(runs.back().peak, static_cast<double>(energy[k]) - 1.0);
+    }
+    return runs;
 }
 
 } // namespace
@@ -167,6 +197,25 @@ std::optional<std::size_t> word_gap_inside(std::span<const std::complex<float>> 
         std::size_t end;
     };
     std::vector<Run> gaps;
+    // Spin nulls recur at a steady rate: a key-up run with one of them in it is a null, however
+    // little of the level its middle keeps. Fitted only once a run would count as a word gap.
+    std::optional<std::optional<PeriodicNulls>> nulls;
+    const auto at_null = [&](std::size_t from, std::size_t to) {
+        if (!nulls) {
+            nulls = periodic_nulls(keyed_runs(energy, quiet));
+        }
+        if (!*nulls || (*nulls)->level < NullsReadable) {
+            return false;
+        }
+        // A null keeps under QuietShare of the level for a share of its period; one at a
+        // character gap lengthens the key-up by no more, while a word gap is longer whatever its
+        // nulls.
+        const double quiet_share = 2.0 * std::asin(std::sqrt(QuietShare)) / std::numbers::pi;
+        const double longest =
+            (NullGapDots + std::min(quiet_share * (*nulls)->period / unit, NullTakesDots)) * unit;
+        return static_cast<double>(to - from) <= longest &&
+               (*nulls)->within(static_cast<double>(from), static_cast<double>(to));
+    };
     bool marked = false;
     std::size_t run = 0;
     for (std::size_t k = 0; k < n; ++k) {
@@ -174,7 +223,8 @@ std::optional<std::size_t> word_gap_inside(std::span<const std::complex<float>> 
             ++run;
             continue;
         }
-        if (marked && static_cast<double>(run) >= CharacterGapShows * unit && !faded(k - run, k)) {
+        if (marked && static_cast<double>(run) >= CharacterGapShows * unit && !faded(k - run, k) &&
+            !(static_cast<double>(run) > WordGapShows * unit && at_null(k - run, k))) {
             gaps.push_back({run, k});
         }
         marked = true;

@@ -132,6 +132,62 @@ TEST(LineKeying, ASpinNullAcrossACharacterGapIsNoWordGap) {
     }
 }
 
+/// Frames of keying `units` at `amplitude` through -20 dB spin nulls every `dots_per_null`
+/// dots, one `at` dots from the start.
+Frames spin_faded(const std::string& units, double amplitude, double dots_per_null, double at) {
+    Frames frames = keyed(units, amplitude);
+    for (std::size_t k = 0; k < frames.sums.size(); ++k) {
+        const double angle =
+            std::numbers::pi * (static_cast<double>(k) / Unit - at) / dots_per_null;
+        const double gain =
+            std::sqrt(std::sin(angle) * std::sin(angle) + 0.01 * std::cos(angle) * std::cos(angle));
+        if (units[k / static_cast<std::size_t>(Unit)] == '1') {
+            frames.sums[k] -= static_cast<float>(amplitude * (1.0 - gain));
+        }
+    }
+    return frames;
+}
+
+struct SpinCase {
+    const char* name;
+    double dots_per_null;
+    double amplitude; ///< 2.8 gives windows of a dot some 190 over noise, 3.5 some 300
+    double at;
+    int word_gap_dots; ///< key-up after the fifth character, 0: a character gap
+};
+
+void PrintTo(const SpinCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SpinNulls : public testing::TestWithParam<SpinCase> {};
+
+TEST_P(SpinNulls, ANullAtACharacterGapIsNoWordGapWhileAWordGapStays) {
+    // "T1K23WQ6L7" through nulls that recur at a steady rate, one where the key-up after a
+    // character runs on for five dots, its middle keeping too little of the level to show the
+    // marks and only one edge sloping, or both sloping where the marks stand too weak for the
+    // slopes alone to tell.
+    const SpinCase& c = GetParam();
+    const std::string units =
+        units_of({"-", ".----", "-.-", "..---", "...--", ".--", "--.-", "-....", ".-..", "--..."},
+                 3, c.word_gap_dots > 0 ? 4 : -1, c.word_gap_dots);
+    const Frames frames = spin_faded(units, c.amplitude, c.dots_per_null, c.at);
+    EXPECT_EQ(orvane::morse::word_gap_inside(frames.sums, frames.noise, Unit).has_value(),
+              c.word_gap_dots > 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Nulls, SpinNulls,
+    testing::Values(SpinCase{"TwiceASecondWeak", 8.33, 2.8, 2.0, 0},
+                    SpinCase{"TwiceASecondStrong", 8.33, 3.5, 5.0, 0},
+                    SpinCase{"OnceASecondWeak", 16.7, 2.8, 9.5, 0},
+                    SpinCase{"OnceASecondStrong", 16.7, 3.5, 17.0, 0},
+                    SpinCase{"EveryTwoAndAHalfSecondsStrong", 41.7, 3.5, 1.0, 0},
+                    SpinCase{"WordGapTwiceASecond", 8.33, 3.5, 0.0, 7},
+                    SpinCase{"WordGapOnceASecond", 16.7, 2.8, 5.0, 7},
+                    SpinCase{"WordGapEveryTwoAndAHalfSeconds", 41.7, 2.8, 0.0, 7}),
+    orvane::test::CaseName());
+
 TEST(LineKeying, KeyedLengthFollowsTheCharactersAndSpeed) {
     orvane::morse::HeardBeacon beacon;
     beacon.line = "T1EEEEEEEE";
