@@ -51,6 +51,14 @@ constexpr double NullReadable = 100.0;
 /// noise makes up there come out with characters it leaves unsure.
 constexpr double SureNullReadable = 50.0;
 constexpr double SurePayload = 0.9;
+/// A "T" heard weakly is still the beacon's where a slow fade holds the line's start down: the
+/// slow level under it below FadedStartShare of the line's level and the "1" after it weaker than
+/// RisingOneShare of that level, the "1" heard at SureOne at least and the payload at
+/// SurePayload. Other keying read across a silence where the "T" would be keeps its "1" at its
+/// full level.
+constexpr double FadedStartShare = 0.6;
+constexpr double RisingOneShare = 0.85;
+constexpr double SureOne = 0.95;
 
 /// The level of the characters either side of character `i`, at most the line's: a slow fade
 /// lowers them with it, while silence inside a line of other keying leaves them whole.
@@ -63,6 +71,19 @@ double neighbour_level(const LineFit& fit, std::size_t i) {
         level = std::max(level, fit.chars[i + 1].marks);
     }
     return std::min(level, fit.level);
+}
+
+/// Whether the prefix of a line is heard as "T1" (`raw` the search's own posteriors), or its
+/// weak "T" is where a slow fade holds the line's start down and the rest is sure.
+bool prefix_heard(const std::array<CharGuess, BeaconLength>& raw, const LineFit& fit,
+                  double payload) {
+    if (raw[0].confidence >= PrefixConfidence && raw[1].confidence >= PrefixConfidence) {
+        return true;
+    }
+    const CharFit& t = fit.chars[0];
+    const CharFit& one = fit.chars[1];
+    return raw[1].confidence >= SureOne && payload >= SurePayload &&
+           t.steady < FadedStartShare * fit.level && one.marks < RisingOneShare * fit.level;
 }
 
 /// Mean key-down excess of `energy` over [from, to), 0 where that holds no frame.
@@ -174,8 +195,6 @@ std::optional<Reading> read_levelled(BeaconSearch& search, const Evidence& base,
         }
     }
     payload /= PayloadLength;
-    const bool prefix_heard =
-        raw[0].confidence >= PrefixConfidence && raw[1].confidence >= PrefixConfidence;
     // A line cut out of longer keying has key-down in what should be its word gaps.
     const bool stands_alone = reading.outcome.gap_score > 0.0;
     // A character that fits no pattern is where a line of other keying was joined across a
@@ -184,8 +203,8 @@ std::optional<Reading> read_levelled(BeaconSearch& search, const Evidence& base,
     for (const CharGuess& guess : raw) {
         unfit += guess.no_fit > NoFitGate ? 1 : 0;
     }
-    if (!prefix_heard || payload < PayloadConfidence || !stands_alone || unfit > 0 ||
-        keyed_in_gaps(fit) ||
+    if (!prefix_heard(raw, fit, payload) || payload < PayloadConfidence || !stands_alone ||
+        unfit > 0 || keyed_in_gaps(fit) ||
         silent_mark(fit, evidence, reading.outcome, request.unit_frames, payload)) {
         return std::nullopt;
     }

@@ -76,6 +76,68 @@ INSTANTIATE_TEST_SUITE_P(
                     NullCase{"NullInsideALineCloserToTheNoise", 6.0, 12.9, 3, false}),
     orvane::test::CaseName());
 
+/// Two lines under a two-path fade 20 dB deep whose null falls `before_s` ahead of the second
+/// line's first key-down.
+orvane::cwgen::Recording null_before_second_line(const std::vector<std::string>& lines,
+                                                 double snr_db, std::uint32_t seed,
+                                                 double before_s) {
+    orvane::cwgen::Recipe recipe;
+    recipe.snr_db = snr_db;
+    recipe.seed = seed;
+    recipe.fading.shape = orvane::cwgen::FadingShape::TwoRay;
+    recipe.fading.depth_db = 20.0;
+    recipe.fading.nulls_per_s = 0.05;
+    const double null_s = orvane::cwgen::render(lines, recipe).lines[1].start_s - before_s;
+    recipe.fading.phase = std::numbers::pi * (1.0 - 2.0 * recipe.fading.nulls_per_s * null_s);
+    return orvane::cwgen::render(lines, recipe);
+}
+
+// At -3 dB the "T" of a line that starts just after the null is lost in the noise, its "1" is
+// faint, and the level rises through the payload: the line is still the beacon's, heard with
+// its "T" unsure. Its own weak "T" is no reason to drop a line the format places.
+TEST(NullAtALinesStart, TheLineIsStillHeard) {
+    int exact = 0;
+    int cases = 0;
+    for (const std::uint32_t seed : {3u, 5u, 6u, 8u, 9u, 12u}) {
+        const std::vector<std::string> sent = orvane::cwgen::random_lines(2, seed + 100);
+        const orvane::cwgen::Recording recording = null_before_second_line(sent, -3.0, seed, 0.3);
+        const std::vector<orvane::morse::HeardBeacon> heard = orvane::cwgen::listen(recording);
+        ++cases;
+        for (const orvane::morse::HeardBeacon& beacon : heard) {
+            if (std::abs(beacon.time_offset_s - recording.lines[1].start_s) > 0.5) {
+                continue;
+            }
+            exact += beacon.line == sent[1] ? 1 : 0;
+            for (std::size_t i = 0; i < beacon.chars.size(); ++i) {
+                if (beacon.line[i] != sent[1][i]) {
+                    EXPECT_TRUE(beacon.chars[i].uncertain)
+                        << "seed " << seed << ": " << beacon.line << " for " << sent[1] << ": '"
+                        << beacon.line[i] << "' at " << i;
+                }
+            }
+            EXPECT_FALSE(orvane::morse::line_trusted(beacon))
+                << "seed " << seed << ": " << beacon.line << " printed with its T in the null";
+        }
+    }
+    EXPECT_GE(exact, cases - 1);
+}
+
+// The other side of the same allowance: keying that starts "1" after a long silence at a slow
+// fade's peak, its "1" at the full level, is no beacon whose "T" faded.
+TEST(NullAtALinesStart, KeyingWithoutItsTAtFullLevelIsNoBeacon) {
+    for (const std::uint32_t seed : {5u, 6u, 8u}) {
+        std::vector<std::string> lines = orvane::cwgen::random_lines(3, seed + 200);
+        lines[1] = lines[1].substr(1);
+        // The null 10 s, half a fade's cycle, before the keying without its "T".
+        const orvane::cwgen::Recording recording = null_before_second_line(lines, 3.0, seed, 10.0);
+        for (const orvane::morse::HeardBeacon& beacon : orvane::cwgen::listen(recording)) {
+            EXPECT_GT(std::abs(beacon.time_offset_s - recording.lines[1].start_s), 2.0)
+                << "seed " << seed << ": " << beacon.line << " heard where \"" << lines[1]
+                << "\" was keyed";
+        }
+    }
+}
+
 // Fades of 6 dB every 5 s, well above the noise: the marks in the dips stay as long as the
 // sender keyed them, so the speed is the sender's and every line is printed.
 TEST(SlowFades, LeaveTheSpeedAndTheConfidenceOfStrongLinesAlone) {
