@@ -50,6 +50,10 @@ constexpr double LeastTimingSnr = 8.0;
 /// Log-likelihood ratio by which a search with the sender's own lengths must beat textbook
 /// lengths: measured in noise, the lengths bend towards it, and they fit it a little anyway.
 constexpr double OwnTimingMargin = 5.0;
+/// The same margin where the speed is locked on textbook lengths: those have read lines
+/// already, and of the many stretches they meet, a few fit lengths bent by the noise better by
+/// chance (a light fist's short dots, blurred by the window, fit textbook lengths best).
+constexpr double LockedOwnTimingMargin = 20.0;
 /// Log-likelihood ratio by which a search with one of the likely fists' lengths must beat
 /// textbook lengths: below it, a jittery textbook fist in deep noise fits one of them as often
 /// as not.
@@ -63,6 +67,11 @@ constexpr double GuessedFistSurest = 0.98;
 /// the fade's, not the sender's. On a steady level the ratio stays near 1.4 at the least SNR
 /// timing is read at; fades of 6 dB give 2 and more.
 constexpr double MostLevelSwing = 1.8;
+/// The same ratio of the energy's nearby peak (which follows fades too fast for the level) beyond
+/// which the marks fade within the stretch: the lengths it shows are then torn by the nulls.
+/// A steady level's peak swings up to about 2.6 at the least SNR timing is read at; -10 dB
+/// spin nulls give 2.9 and more.
+constexpr double MostPeakSwing = 2.75;
 /// Share of the stretch's mark SNR a window's excess needs for its level to count in the swing.
 constexpr double SwingMarkShare = 0.25;
 /// Dot length, in dots, below which a fist is light enough for its lengths to be read again at
@@ -310,6 +319,7 @@ BeaconScanner::TimingSeen BeaconScanner::sender_timing(double guess,
     std::optional<SenderTiming> sender;
     double unit = guess;
     double read_snr = 0.0;
+    bool fast_fading = false;
     for (int round = 0; round < 3; ++round) {
         const Evidence& trial = evidence.at(unit);
         const double mark_snr = mark_snr_from_moments(trial.energy);
@@ -319,6 +329,9 @@ BeaconScanner::TimingSeen BeaconScanner::sender_timing(double guess,
         // A swinging level's lengths are the fade's: textbook lengths stay.
         if (marks_level_swing(trial.energy, trial.level, mark_snr) > MostLevelSwing) {
             return {};
+        }
+        if (round == 0) {
+            fast_fading = marks_level_swing(trial.energy, trial.peak, mark_snr) > MostPeakSwing;
         }
         const std::vector<KeyRun> runs = keying_runs(trial.energy, mark_snr);
         sender = estimate_sender_timing(runs);
@@ -353,7 +366,7 @@ BeaconScanner::TimingSeen BeaconScanner::sender_timing(double guess,
         (!differs_from_textbook(sender->timing) && sender->timing.spread < SpreadWorthASearch)) {
         return {};
     }
-    return {sender, false};
+    return {sender, false, fast_fading};
 }
 
 BeaconScanner::UnitChoice BeaconScanner::choose_fist(UnitChoice textbook, SearchRequest& request,
@@ -430,28 +443,49 @@ std::optional<BeaconScanner::Candidate> BeaconScanner::find_line(std::int64_t en
     request.start_last = static_cast<double>(last_start - begin);
     EvidenceByWidth evidence(sums, noise);
     UnitChoice best;
+    bool own_timing = false;
+    // The sender's own lengths where the keying shows them, kept when they explain the stretch
+    // better than the lengths searched with first.
+    const auto try_own = [&](const TimingSeen& seen, double margin) {
+        const std::optional<SenderTiming>& sender = seen.sender;
+        if (!sender) {
+            return;
+        }
+        SearchRequest own = request;
+        own.timing = sender->timing;
+        UnitChoice own_best =
+            choose_unit(sender->unit_frames, own, evidence, MeasuredFactors, MeasuredSteps);
+        if (own_best.outcome.score > best.outcome.score + margin) {
+            best = std::move(own_best);
+            request.timing = sender->timing;
+            own_timing = true;
+        }
+    };
     if (locked_unit_) {
         request.timing = locked_timing_;
         best = choose_unit(guess, request, evidence, CoarseFactors, RefineSteps);
+        own_timing = locked_own_timing_;
+        if (!locked_own_timing_ && !locked_timing_.guessed) {
+            // A speed locked on textbook lengths (the first lines too deep in noise, or keyed
+            // close to textbook there) is searched with them until a stretch shows the
+            // sender's own. A likely fist that won is kept: it beat textbook by a wider margin
+            // than lengths measured this deep in noise must.
+            // Lengths keyed at another speed are another station's.
+            const TimingSeen seen = sender_timing(guess, evidence);
+            if (!seen.fast_fading && seen.sender &&
+                std::abs(seen.sender->unit_frames / guess - 1.0) <= SameSenderShare) {
+                try_own(seen, LockedOwnTimingMargin);
+            }
+        }
     } else {
-        // Textbook lengths first; the sender's own lengths where the keying shows them, kept
-        // when they explain the stretch better.
+        // Textbook lengths first.
         best = choose_unit(guess, request, evidence, CoarseFactors, RefineSteps);
         const TimingSeen seen = sender_timing(guess, evidence);
         if (seen.unreadable && best.outcome.found) {
             // Too deep in noise to measure the lengths: the likely fists are weighed instead.
             best = choose_fist(std::move(best), request, evidence);
         }
-        if (const std::optional<SenderTiming>& sender = seen.sender) {
-            SearchRequest own = request;
-            own.timing = sender->timing;
-            UnitChoice own_best =
-                choose_unit(sender->unit_frames, own, evidence, MeasuredFactors, MeasuredSteps);
-            if (own_best.outcome.score > best.outcome.score + OwnTimingMargin) {
-                best = std::move(own_best);
-                request.timing = sender->timing;
-            }
-        }
+        try_own(seen, OwnTimingMargin);
     }
     const double best_unit = best.unit;
     request.unit_frames = best_unit;
@@ -479,7 +513,7 @@ std::optional<BeaconScanner::Candidate> BeaconScanner::find_line(std::int64_t en
             read.uncertain = read.confidence < UncertainBelow;
         }
     }
-    return Candidate{*reading, best_unit, begin};
+    return Candidate{*reading, best_unit, begin, own_timing};
 }
 
 HeardBeacon BeaconScanner::accept(const Candidate& candidate) {
@@ -498,6 +532,7 @@ HeardBeacon BeaconScanner::accept(const Candidate& candidate) {
         locked_unit_ = locked_unit_ ? (1.0 - LockFollow) * *locked_unit_ + LockFollow * unit : unit;
     }
     locked_timing_ = outcome.timing;
+    locked_own_timing_ = candidate.own_timing;
     misses_while_locked_ = 0;
     cursor_ = candidate.begin + static_cast<std::int64_t>(outcome.end_frame + unit);
     return heard;

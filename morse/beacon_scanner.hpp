@@ -48,8 +48,9 @@ private:
     /// A line read from the frames before some end, not yet reported.
     struct Candidate {
         Reading reading;
-        double unit = 0.0;      ///< dot length it was read at
-        std::int64_t begin = 0; ///< stream index of the stretch's first frame
+        double unit = 0.0;       ///< dot length it was read at
+        std::int64_t begin = 0;  ///< stream index of the stretch's first frame
+        bool own_timing = false; ///< read with the sender's lengths as measured in the keying
     };
 
     /// The line starting earliest between the cursor and `last_start` whose reading passes the
@@ -87,6 +88,8 @@ private:
         std::optional<SenderTiming> sender;
         /// Whether the runs were too torn by noise to tell the lengths at all.
         bool unreadable = false;
+        /// Whether the marks' level swings within the stretch faster than the level follows.
+        bool fast_fading = false;
     };
     TimingSeen sender_timing(double guess, EvidenceByWidth& evidence) const;
     /// `textbook`, the search with textbook lengths, or the search with one of the likely
@@ -109,6 +112,7 @@ private:
     std::optional<double> locked_unit_;
     std::optional<double> fixed_unit_; ///< the dot the user fixed; the lock then stays on it
     KeyingTiming locked_timing_;       ///< the sender's lengths while a speed is locked
+    bool locked_own_timing_ = false;   ///< whether they were measured in the keying
     int misses_while_locked_ = 0;
     bool early_looks_ = true;
     double wpm_ = 0.0;

@@ -216,6 +216,22 @@ TEST(LockedOnACompromise, TheLinesAfterItAreStillRead) {
     EXPECT_GE(exact, 9) << testing::PrintToString(heard);
 }
 
+// A jittery sender whose first lines lie too deep in noise for the runs to tell its lengths is
+// read with textbook lengths at first; the speed locks on them, and the lengths the later
+// stretches show must still be taken up. Kept for the whole lock, textbook lengths left the
+// fist no spread, and only 6 of these 13 lines were read right (10 now).
+TEST(JitteryFistDeepInNoise, TakesUpTheSendersLengthsWhileTheSpeedIsLocked) {
+    const FistCase jittery{"Jitter10At20WpmInNoise", fist(3.0, 50, 7, 0.10), 20, -9};
+
+    const auto [sent, heard] = hear_fist(jittery, 26419, 13, 26419);
+
+    int exact = 0;
+    for (const orvane::morse::HeardBeacon& beacon : heard) {
+        exact += std::count(sent.begin(), sent.end(), beacon.line) > 0 ? 1 : 0;
+    }
+    EXPECT_GE(exact, 9) << testing::PrintToString(orvane::cwgen::lines_of(heard));
+}
+
 // Another generator's timing and edges: ebook2cw -w 24 -e 15 -f 650 -s 8000 -O of the three
 // lines, characters at 24 WPM spaced as for 15, put into noise at +3 dB.
 TEST(IndependentGenerator, Ebook2cwFarnsworthIsReadAtItsCharacterSpeed) {
