@@ -70,11 +70,6 @@ constexpr double NullGapDots = 4.5;
 /// Dots of the marks beside a gap a null may take: a slower null that takes more leaves the
 /// line's reading there a guess, and its gap is not excused.
 constexpr double NullTakesDots = 2.0;
-/// Mark SNR of a window between the nulls from which their rate and place are the signal's:
-/// about +3 dB in 2500 Hz at 20 WPM, where an ideal receiver reads every line through -20 dB
-/// nulls. Below it noise takes the lines' marks as well, and a line the check lets through
-/// there is mostly misread.
-constexpr double NullsReadable = 150.0;
 /// Confidence left to each character of a line that may not be the satellite's.
 constexpr double EvenChance = 0.5;
 

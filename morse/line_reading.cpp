@@ -59,6 +59,9 @@ constexpr double SurePayload = 0.9;
 constexpr double FadedStartShare = 0.6;
 constexpr double RisingOneShare = 0.85;
 constexpr double SureOne = 0.95;
+/// Confidence left to a character that two readings of a line, with and without the nulls a
+/// spin leaves, read differently.
+constexpr double DisputedConfidence = 0.5;
 
 /// The level of the characters either side of character `i`, at most the line's: a slow fade
 /// lowers them with it, while silence inside a line of other keying leaves them whole.
@@ -220,6 +223,19 @@ double payload_confidence(const Reading& reading) {
     return sum / PayloadLength;
 }
 
+/// Marks unsure, at no more than an even chance, every character on which readings `a` and `b`
+/// of one line differ: read with the nulls and without, the line's keying there may be either.
+void dispute(Reading& a, Reading& b) {
+    for (std::size_t i = 0; i < a.heard.chars.size(); ++i) {
+        if (a.heard.chars[i].best != b.heard.chars[i].best) {
+            for (CharGuess* guess : {&a.heard.chars[i], &b.heard.chars[i]}) {
+                guess->confidence = std::min(guess->confidence, DisputedConfidence);
+                guess->uncertain = true;
+            }
+        }
+    }
+}
+
 /// Whether every payload character of `reading` is sure.
 bool sure_payload(const Reading& reading) {
     return std::none_of(reading.heard.chars.begin() + BeaconPrefix.size(),
@@ -253,6 +269,27 @@ std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base, Sea
             if (deeper &&
                 (!reading || payload_confidence(*deeper) > payload_confidence(*reading))) {
                 reading = std::move(deeper);
+            }
+        }
+    }
+    // Spin nulls recur at a steady rate: where the marks show them and no sure line passed,
+    // the line is read once more with key-down taken as deep as they leave it at each window,
+    // so that a null in a dah reads as its middle while a gap away from a null stays key-up;
+    // the reading with the surer payload is kept.
+    Evidence nulled = base;
+    if ((!reading || !sure_payload(*reading)) && follow_nulls(nulled, first, request.unit_frames)) {
+        SearchRequest again = request;
+        again.llr_prefix = nulled.prefix.llr;
+        again.outside_prefix = nulled.prefix.outside;
+        const SearchOutcome spun = search.run(again, false);
+        if (spun.found) {
+            std::optional<Reading> through = read_levelled(search, base, nulled, request, spun);
+            if (through && reading) {
+                dispute(*through, *reading);
+            }
+            if (through &&
+                (!reading || payload_confidence(*through) > payload_confidence(*reading))) {
+                reading = std::move(through);
             }
         }
     }

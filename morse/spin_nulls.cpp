@@ -18,11 +18,13 @@ constexpr double SlowestNullsHz = 0.25;
 constexpr double FastestNullsHz = 3.0;
 /// Step between the null rates tried, as a share of the rate, and between the places of the
 /// nulls tried, as a share of the period: first coarsely over every rate, then finely around
-/// the best, where a line's 14 nulls at 3 Hz drift a fifth of a dot apart at the fine rate step.
-constexpr double CoarseRateStep = 0.01;
-constexpr double CoarsePhaseShare = 1.0 / 48.0;
-constexpr double FineRateStep = 0.001;
+/// the best, where the nulls at either end of a line at 3 Hz stray no more than a frame or two.
+constexpr double CoarseRateStep = 0.02;
+constexpr double CoarsePhaseShare = 1.0 / 32.0;
+constexpr double FineRateStep = 0.002;
 constexpr double FinePhaseFrames = 1.0;
+/// Times the misfit nulls may have to be taken that the coarse steps may leave them.
+constexpr double CoarseSlack = 2.0;
 /// Power the nulls tried keep of the level: -20 dB and -10 dB deep.
 constexpr double NullFloors[] = {0.01, 0.1};
 /// Share of the runs' peaks at or below which the steady level is taken: more than half of
@@ -42,6 +44,16 @@ double gain(double t, double first, double period, double floor) {
     return s * s + floor * (1.0 - s * s);
 }
 
+/// The same for the fit, which tries many nulls: sin(pi x) by Bhaskara's rational form over
+/// the phase x in [0, 1), within 0.002 of it, for a tenth of the time.
+double quick_gain(double t, double first, double period, double floor) {
+    const double phase = (t - first) / period;
+    const double x = phase - std::floor(phase);
+    const double p = x * (1.0 - x);
+    const double s = 16.0 * p / (5.0 - 4.0 * p);
+    return s * s + floor * (1.0 - s * s);
+}
+
 /// The strongest gain over [from, to): the whole level where a peak between nulls lies in it,
 /// else at one of its ends.
 double strongest_gain(double from, double to, double first, double period, double floor) {
@@ -50,7 +62,7 @@ double strongest_gain(double from, double to, double first, double period, doubl
     if (peak >= from) {
         return 1.0;
     }
-    return std::max(gain(from, first, period, floor), gain(to, first, period, floor));
+    return std::max(quick_gain(from, first, period, floor), quick_gain(to, first, period, floor));
 }
 
 } // namespace
@@ -58,6 +70,10 @@ double strongest_gain(double from, double to, double first, double period, doubl
 bool PeriodicNulls::within(double from, double to) const {
     const double next = first + std::ceil((from - first) / period) * period;
     return next < to;
+}
+
+double PeriodicNulls::gain(double t) const {
+    return orvane::morse::gain(t, first, period, floor);
 }
 
 std::optional<PeriodicNulls> periodic_nulls(std::span<const KeyedRun> runs) {
@@ -98,7 +114,11 @@ std::optional<PeriodicNulls> periodic_nulls(std::span<const KeyedRun> runs) {
     // Nulls are placed from the middle of the line, so that a change of rate moves those at
     // both ends alike.
     const double middle = 0.5 * (runs.front().from + runs.back().to);
-    double best = steady;
+    // Only nulls that may fit well enough to be taken are looked for: the others are given up
+    // as soon as their misfit passes CoarseSlack times that, room the coarse steps need.
+    const double taken =
+        std::min(MisfitShare * steady, MeanMisfit * static_cast<double>(runs.size()));
+    double best = CoarseSlack * taken;
     PeriodicNulls fit;
     const auto try_nulls = [&](double period, double offset, double floor) {
         double misfit = 0.0;
@@ -110,7 +130,7 @@ std::optional<PeriodicNulls> periodic_nulls(std::span<const KeyedRun> runs) {
         }
         if (misfit < best) {
             best = misfit;
-            fit = {middle + offset, period, level};
+            fit = {middle + offset, period, level, floor};
         }
     };
     for (double rate = SlowestNullsHz; rate <= FastestNullsHz; rate *= 1.0 + CoarseRateStep) {
@@ -134,8 +154,7 @@ std::optional<PeriodicNulls> periodic_nulls(std::span<const KeyedRun> runs) {
             }
         }
     }
-    if (fit.period <= 0.0 || best > MisfitShare * steady ||
-        best > MeanMisfit * static_cast<double>(runs.size())) {
+    if (best > taken) {
         return std::nullopt;
     }
     return fit;

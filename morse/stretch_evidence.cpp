@@ -2,6 +2,7 @@
 
 #include "morse/level_swing.hpp"
 #include "morse/morse_alphabet.hpp"
+#include "morse/spin_nulls.hpp"
 #include "morse/working_rate.hpp"
 
 #include <algorithm>
@@ -38,6 +39,18 @@ constexpr double FirstReadingRange = 3.0;
 /// it before the level is followed, and granting it costs steady lines at low SNR. Above it,
 /// a null of -10 dB at 0 dB is read through from the first reading on.
 constexpr double FirstReadingFloor = 16.0;
+/// Share of a dot left out at each end of a mark, where the windows see the other key state.
+constexpr double MarkEdgeUnits = 0.25;
+/// Share of the level the nulls leave a mark at least for it to count towards the level
+/// between them: marks deeper in a null say more about the null's place than the level.
+constexpr double OpenShare = 0.5;
+/// Power share of the level the nulls leave at most for their depth to be read into the
+/// evidence: shallower nulls leave the marks in them above what follow_level() reads.
+constexpr double DeepNullShare = 0.03;
+/// Mark SNR of a dot-long window between the nulls from which the evidence follows them, a
+/// little above NullsReadable (about +4 dB in 2500 Hz at 20 WPM): near 0 dB the nulls of a
+/// -10 dB spin fit as deeper ones, and reading them that deep costs its lines.
+constexpr double NullsFollowed = 200.0;
 
 } // namespace
 
@@ -188,6 +201,66 @@ bool follow_level(Evidence& evidence, const SearchOutcome& outcome, double unit,
     evidence.prefix =
         mark_llr_prefix(evidence.energy, evidence.level, evidence.peak, evidence.width, range);
     return range > 1.0;
+}
+
+bool follow_nulls(Evidence& evidence, const SearchOutcome& outcome, double unit) {
+    const std::size_t n = evidence.energy.size();
+    const auto core = [&](double edge) {
+        return static_cast<std::size_t>(std::clamp(edge, 0.0, static_cast<double>(n)));
+    };
+    std::vector<KeyedRun> runs;
+    for (std::size_t i = 0; i < outcome.symbols.size(); ++i) {
+        const auto& pattern = Alphabet[static_cast<std::size_t>(outcome.symbols[i])].pattern;
+        for (std::size_t e = 0; e < pattern.size(); ++e) {
+            const auto [down, up] = outcome.marks[i][e];
+            KeyedRun run{down, up, 0.0};
+            for (std::size_t k = core(down + MarkEdgeUnits * unit);
+                 k < core(up - MarkEdgeUnits * unit); ++k) {
+                run.peak = std::max(run.peak, static_cast<double>(evidence.energy[k]) - 1.0);
+            }
+            runs.push_back(run);
+        }
+    }
+    const std::optional<PeriodicNulls> nulls = periodic_nulls(runs);
+    if (!nulls || nulls->floor > DeepNullShare) {
+        return false;
+    }
+    // A window's key-down excess under the nulls is the level times the square of the mean
+    // amplitude they leave over its frames.
+    std::vector<double> amplitude(n + 1, 0.0);
+    for (std::size_t k = 0; k < n; ++k) {
+        amplitude[k + 1] = amplitude[k] + std::sqrt(nulls->gain(static_cast<double>(k)));
+    }
+    const auto half = static_cast<std::size_t>(evidence.width / 2);
+    std::vector<double> share(n, 1.0);
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t first = k > half ? k - half : 0;
+        const std::size_t last = std::min(n, first + static_cast<std::size_t>(evidence.width));
+        const double mean =
+            (amplitude[last] - amplitude[first]) / static_cast<double>(last - first);
+        share[k] = mean * mean;
+    }
+    // The level between the nulls: the marks' mean excess against the share the nulls leave.
+    double excess = 0.0;
+    double expected = 0.0;
+    for (const KeyedRun& run : runs) {
+        for (std::size_t k = core(run.from + MarkEdgeUnits * unit);
+             k < core(run.to - MarkEdgeUnits * unit); ++k) {
+            if (share[k] >= OpenShare) {
+                excess += evidence.energy[k] - 1.0;
+                expected += share[k];
+            }
+        }
+    }
+    if (expected <= 0.0 || excess / expected * unit / evidence.width < NullsFollowed) {
+        return false;
+    }
+    const double level = excess / expected;
+    for (std::size_t k = 0; k < n; ++k) {
+        evidence.level[k] = static_cast<float>(std::max(level * share[k], 0.01));
+    }
+    evidence.prefix = mark_llr_prefix(evidence.energy, evidence.level, {}, evidence.width);
+    return true;
 }
 
 } // namespace orvane::morse

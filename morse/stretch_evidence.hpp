@@ -61,4 +61,11 @@ enum class FadeDepth {
 bool follow_level(Evidence& evidence, const SearchOutcome& outcome, double unit,
                   FadeDepth depth = FadeDepth::Shown);
 
+/// Re-levels `evidence` from nulls recurring at a steady rate that the marks of a first reading
+/// `outcome` show (spin_nulls.hpp): each window's key-down is taken at the level between the
+/// nulls times the share the nulls leave it, however deep, and key-up stays key-up. Returns
+/// whether such nulls show, deep and with the marks between them well above NullsReadable
+/// (spin_nulls.hpp); `evidence` is left as it was where not.
+bool follow_nulls(Evidence& evidence, const SearchOutcome& outcome, double unit);
+
 } // namespace orvane::morse

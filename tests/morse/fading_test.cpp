@@ -2,13 +2,18 @@
 // the level through the nulls, and a character lost in a null must come out unsure, never
 // confidently wrong.
 
+#include "morse/morse_alphabet.hpp"
+#include "morse/stretch_evidence.hpp"
 #include "tests/case_name.hpp"
 #include "tests/morse/support/cw_generator.hpp"
 #include "tests/morse/support/recording_listener.hpp"
 
 #include <cmath>
+#include <complex>
 #include <gtest/gtest.h>
+#include <numbers>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -83,7 +88,99 @@ INSTANTIATE_TEST_SUITE_P(
                     // Nearer the noise a -20 dB null swallows whole characters: what it takes
                     // must be flagged, not guessed with confidence.
                     SpinCase{"Minus20dBSlowWeak", Spin, 20.0, 0.3, 3.0, 3},
-                    SpinCase{"Minus20dBTwiceASecondWeaker", Spin, 20.0, 2.0, 0.0, 1}),
+                    SpinCase{"Minus20dBTwiceASecondWeaker", Spin, 20.0, 2.0, 0.0, 1},
+                    // Where an ideal receiver still reads every line, a -20 dB null in a dah
+                    // leaves its middle only the null's share of the level: read as key-up it
+                    // turns the dah into two dits, so the nulls' steady rate must carry the
+                    // key-down level through them.
+                    SpinCase{"Minus20dBTwiceASecondAtPlus3", Spin, 20.0, 2.0, 3.0, 5},
+                    SpinCase{"Minus20dBOnceASecondAtPlus3", Spin, 20.0, 1.0, 3.0, 4},
+                    SpinCase{"Minus20dBSlowerAtPlus6", Spin, 20.0, 0.4, 6.0, 4}),
     orvane::test::CaseName());
+
+/// The key-down frames of `line` keyed at `unit` frames a dot with textbook lengths, as a
+/// reading lays them out, and each frame's key state.
+struct LaidOut {
+    orvane::morse::SearchOutcome outcome;
+    std::vector<bool> down;
+};
+
+LaidOut laid_out(const std::string& line, double unit) {
+    LaidOut laid;
+    laid.outcome.found = true;
+    for (std::size_t c = 0; c < line.size(); ++c) {
+        const int symbol = orvane::morse::symbol_index(line[c]);
+        laid.outcome.symbols[c] = symbol;
+        const auto& pattern = orvane::morse::Alphabet[static_cast<std::size_t>(symbol)].pattern;
+        for (std::size_t e = 0; e < pattern.size(); ++e) {
+            const auto start = static_cast<double>(laid.down.size());
+            laid.down.resize(laid.down.size() + (pattern[e] == '-' ? 3 : 1) * std::size_t(unit),
+                             true);
+            laid.outcome.marks[c][e] = {start, static_cast<double>(laid.down.size())};
+            laid.down.resize(
+                laid.down.size() + (e + 1 < pattern.size() ? 1 : 3) * std::size_t(unit), false);
+        }
+    }
+    return laid;
+}
+
+constexpr double NullUnit = 24.0; ///< frames a dot, 20 WPM
+
+/// "T1K23WQ6L7" keyed at `amplitude` a frame against noise of energy 1, through -20 dB nulls
+/// twice a second, one at the middle of the dah of K, as evidence and as its reading.
+struct NulledLine {
+    LaidOut laid = laid_out("T1K23WQ6L7", NullUnit);
+    orvane::morse::Evidence evidence;
+};
+
+NulledLine nulled_line(double amplitude) {
+    NulledLine line;
+    const auto [k_from, k_to] = line.laid.outcome.marks[2][0];
+    const double null_at = 0.5 * (k_from + k_to);
+    const double period = 400.0 / 2.0;
+    std::mt19937 rng(5);
+    std::normal_distribution<float> gauss(0.0f, std::sqrt(0.5f));
+    std::vector<std::complex<float>> sums;
+    const std::vector<bool>& down = line.laid.down;
+    for (std::size_t k = 0; k < down.size() + 3 * std::size_t(NullUnit); ++k) {
+        const double s = std::sin(std::numbers::pi * (static_cast<double>(k) - null_at) / period);
+        const double gain = std::sqrt(s * s + 0.01 * (1.0 - s * s));
+        const bool keyed = k < down.size() && down[k];
+        sums.emplace_back(static_cast<float>(keyed ? amplitude * gain : 0.0) + gauss(rng),
+                          gauss(rng));
+    }
+    const std::vector<float> noise(sums.size(), 1.0f);
+    line.evidence = orvane::morse::evidence_at(sums, noise, orvane::morse::window_width(NullUnit));
+    return line;
+}
+
+TEST(SpinNullsInTheEvidence, ADahsMiddleInANullReadsAsKeyDownWhileAGapAwayFromOneStaysKeyUp) {
+    // A window of a dot some 250 over noise, about +4.5 dB in 2500 Hz.
+    NulledLine line = nulled_line(3.2);
+    const orvane::morse::SearchOutcome& outcome = line.laid.outcome;
+    const auto ratio = [&](double from, double to) {
+        return line.evidence.prefix.llr[static_cast<std::size_t>(to)] -
+               line.evidence.prefix.llr[static_cast<std::size_t>(from)];
+    };
+    // The dah's middle dot, and the gap between the first dits of 2, a dot past the next null.
+    const double middle_from = outcome.marks[2][0][0] + NullUnit;
+    const double middle_to = outcome.marks[2][0][1] - NullUnit;
+    const double gap_from = outcome.marks[3][0][1];
+    const double gap_to = outcome.marks[3][1][0];
+    const double steady_middle = ratio(middle_from, middle_to);
+    ASSERT_TRUE(orvane::morse::follow_nulls(line.evidence, outcome, NullUnit));
+    EXPECT_LT(steady_middle, 0.0) << "the steady level takes the null for key-up";
+    EXPECT_GT(ratio(middle_from, middle_to), 0.0);
+    EXPECT_LT(ratio(gap_from, gap_to), -3.0);
+}
+
+TEST(SpinNullsInTheEvidence, MarksNearTheNoiseKeepTheEvidenceAsItWas) {
+    // A window of a dot some 130 over noise, about 0 dB: a -10 dB spin's nulls fit as deeper
+    // ones there, and reading them that deep costs lines.
+    NulledLine line = nulled_line(2.3);
+    const std::vector<double> before = line.evidence.prefix.llr;
+    EXPECT_FALSE(orvane::morse::follow_nulls(line.evidence, line.laid.outcome, NullUnit));
+    EXPECT_EQ(line.evidence.prefix.llr, before);
+}
 
 } // namespace
