@@ -84,6 +84,11 @@ constexpr double CleanNoiseSpread = 0.03;
 /// SNR of the window they are read at: textbook keying shows 0.2 to 0.5 over 12 to 30 WPM, the
 /// least is taken so that a jittery sender keeps its own.
 constexpr double NoiseSpreadAtUnitSnr = 0.2;
+/// Spread the noise may add to the lengths measured (a mark SNR of 16, about -4 dB in 2500 Hz
+/// at 20 WPM) beyond which the likely fists are weighed too, as where the runs cannot tell the
+/// lengths at all: measured this deep in noise, a light fist's dots come out short (weighting
+/// 30 at 30 WPM, -6 dB: 0.52 to 0.56 dots for 0.6), and the fist it is keyed with fits better.
+constexpr double NoisyTimingSpread = 0.05;
 /// Speed whose window the sender's lengths are read at when the guessed speed's shows none.
 constexpr double ShortWindowWpm = 30.0;
 /// Weight of each new beacon's speed in the locked speed, which steadies it at low SNR.
@@ -481,8 +486,10 @@ std::optional<BeaconScanner::Candidate> BeaconScanner::find_line(std::int64_t en
         // Textbook lengths first.
         best = choose_unit(guess, request, evidence, CoarseFactors, RefineSteps);
         const TimingSeen seen = sender_timing(guess, evidence);
-        if (seen.unreadable && best.outcome.found) {
-            // Too deep in noise to measure the lengths: the likely fists are weighed instead.
+        const bool noisy = seen.sender && seen.sender->timing.noise_spread > NoisyTimingSpread;
+        if ((seen.unreadable || noisy) && best.outcome.found) {
+            // Too deep in noise to measure the lengths well: the likely fists are weighed, and
+            // lengths measured must beat the best of them.
             best = choose_fist(std::move(best), request, evidence);
         }
         try_own(seen, OwnTimingMargin);

@@ -232,6 +232,22 @@ TEST(JitteryFistDeepInNoise, TakesUpTheSendersLengthsWhileTheSpeedIsLocked) {
     EXPECT_GE(exact, 9) << testing::PrintToString(orvane::cwgen::lines_of(heard));
 }
 
+// Measured a little above the depth where the runs cannot tell the lengths at all, a light
+// fist's dots come out short (0.52 to 0.56 dots for 0.6): searched with those lengths its lines
+// read worse than with the fist it is keyed with, which must be weighed here too (37 of these
+// 48 were read right with the lengths measured, 45 now).
+TEST(LightFistMeasuredInNoise, IsReadWithTheFistItIsKeyedWith) {
+    const FistCase light{"Weighting30At30WpmInNoise", fist(3.0, 30, 7, 0), 30, -6};
+
+    const auto [sent, heard] = hear_fist(light, 75246, 48, 75246);
+
+    int exact = 0;
+    for (const orvane::morse::HeardBeacon& beacon : heard) {
+        exact += std::count(sent.begin(), sent.end(), beacon.line) > 0 ? 1 : 0;
+    }
+    EXPECT_GE(exact, 42) << testing::PrintToString(orvane::cwgen::lines_of(heard));
+}
+
 // Another generator's timing and edges: ebook2cw -w 24 -e 15 -f 650 -s 8000 -O of the three
 // lines, characters at 24 WPM spaced as for 15, put into noise at +3 dB.
 TEST(IndependentGenerator, Ebook2cwFarnsworthIsReadAtItsCharacterSpeed) {
