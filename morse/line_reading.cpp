@@ -54,11 +54,12 @@ constexpr double SurePayload = 0.9;
 /// A "T" heard weakly is still the beacon's where a slow fade holds the line's start down: the
 /// slow level under it below FadedStartShare of the line's level and the "1" after it weaker than
 /// RisingOneShare of that level, the "1" heard at SureOne at least and the payload at
-/// SurePayload. Other keying read across a silence where the "T" would be keeps its "1" at its
-/// full level.
+/// SureRisingPayload. Other keying read across a silence where the "T" would be keeps its "1"
+/// at its full level.
 constexpr double FadedStartShare = 0.6;
 constexpr double RisingOneShare = 0.85;
 constexpr double SureOne = 0.95;
+constexpr double SureRisingPayload = 0.85;
 /// Confidence left to a character that two readings of a line, with and without the nulls a
 /// spin leaves, read differently.
 constexpr double DisputedConfidence = 0.5;
@@ -85,7 +86,7 @@ bool prefix_heard(const std::array<CharGuess, BeaconLength>& raw, const LineFit&
     }
     const CharFit& t = fit.chars[0];
     const CharFit& one = fit.chars[1];
-    return raw[1].confidence >= SureOne && payload >= SurePayload &&
+    return raw[1].confidence >= SureOne && payload >= SureRisingPayload &&
            t.steady < FadedStartShare * fit.level && one.marks < RisingOneShare * fit.level;
 }
 
