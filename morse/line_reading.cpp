@@ -36,6 +36,10 @@ constexpr double LeakShare = 0.006;
 /// Share of the line's level the characters either side of a silent mark keep when the silence
 /// is a word gap inside keying; a slow fade lowers them too.
 constexpr double SharpEdgeShare = 0.7;
+/// Share of the line's level under which the slow level of a character's own marks shows it in
+/// a slow fade's null, where a mark down in the noise is the null's and not silence: a mark put
+/// in other keying's word gap leaves the slow level of its character nearly whole.
+constexpr double SlowNullShare = 0.5;
 /// Share of a dot left out at each end of a mark, where the windows see the other key state.
 constexpr double EdgeUnits = 0.25;
 /// Key-down level of a line (the median of its characters', which spin fading holds below its
@@ -136,6 +140,7 @@ bool silent_mark(const LineFit& fit, const Evidence& evidence, const SearchOutco
     for (std::size_t i = 0; i < fit.chars.size(); ++i) {
         const double around = neighbour_level(fit, i);
         if (around >= SharpEdgeShare * fit.level &&
+            fit.chars[i].steady >= SlowNullShare * fit.level &&
             mark_missing(fit.chars[i], around, SilentMarkShare, SilentMarkSpreads) &&
             !((above_noise(fit.chars[i], fit.level) || strong) &&
               fading_shown(evidence, outcome, unit, fit.level))) {

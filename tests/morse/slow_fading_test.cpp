@@ -138,6 +138,33 @@ TEST(NullAtALinesStart, KeyingWithoutItsTAtFullLevelIsNoBeacon) {
     }
 }
 
+// A line of the field table's slow-fade recording at +6 dB (its seed and fade phase) runs down
+// into the null and out of it: its level falls by more than 10 dB to its seventh character. A dah
+// of the second "1", on the slope, lies in the noise while the "N" before it still stands near
+// the line's level. The slow level under the "1" shows the fade, so the dah is the null's and no
+// silence between two words of other keying.
+TEST(NullInsideALine, AMarkOnTheSlopeIntoItIsNoSilence) {
+    orvane::cwgen::Recipe recipe;
+    recipe.snr_db = 6.0;
+    recipe.seed = 168976;
+    recipe.fading.shape = orvane::cwgen::FadingShape::TwoRay;
+    recipe.fading.depth_db = 20.0;
+    recipe.fading.nulls_per_s = 0.05;
+    recipe.fading.phase = 2.0 * std::numbers::pi * 483.0 / 997.0;
+    std::vector<std::string> sent = orvane::cwgen::random_lines(9, recipe.seed);
+    ASSERT_EQ(sent[7], "T1YN1FS5F8");
+    const orvane::cwgen::Recording recording = orvane::cwgen::render(sent, recipe);
+
+    const std::vector<orvane::morse::HeardBeacon> heard = orvane::cwgen::listen(recording);
+
+    bool read = false;
+    for (const orvane::morse::HeardBeacon& beacon : heard) {
+        read = read || (std::abs(beacon.time_offset_s - recording.lines[7].start_s) < 0.5 &&
+                        beacon.line == sent[7]);
+    }
+    EXPECT_TRUE(read);
+}
+
 // Fades of 6 dB every 5 s, well above the noise: the marks in the dips stay as long as the
 // sender keyed them, so the speed is the sender's and every line is printed.
 TEST(SlowFades, LeaveTheSpeedAndTheConfidenceOfStrongLinesAlone) {
