@@ -58,6 +58,10 @@ constexpr double LockedOwnTimingMargin = 20.0;
 /// textbook lengths: below it, a jittery textbook fist in deep noise fits one of them as often
 /// as not.
 constexpr double FistMargin = 8.0;
+/// The same margin for textbook lengths keyed unevenly, tried only where no fist of other
+/// lengths wins: the freedom it gives each element fits noise and a second signal a little
+/// anyway, and it must not take the place of the fist whose lengths the sender keys.
+constexpr double UnevenFistMargin = 16.0;
 /// Highest confidence of a character read with a likely fist's lengths: where the sender's
 /// lie between the fists', a fixed grid of marks can be surest of the wrong character.
 constexpr double GuessedFistSurest = 0.98;
@@ -399,7 +403,16 @@ BeaconScanner::UnitChoice BeaconScanner::choose_fist(UnitChoice textbook, Search
     trial.timing = best_timing;
     best = choose_unit(best.unit, trial, evidence, MeasuredFactors, MeasuredSteps);
     if (best.outcome.score <= textbook.outcome.score + FistMargin) {
-        return textbook;
+        // No fist of other lengths fits: textbook lengths keyed unevenly may.
+        SearchRequest loose = request;
+        loose.timing = uneven_fist();
+        UnitChoice uneven =
+            choose_unit(textbook.unit, loose, evidence, MeasuredFactors, MeasuredSteps);
+        if (uneven.outcome.score <= textbook.outcome.score + UnevenFistMargin) {
+            return textbook;
+        }
+        request.timing = loose.timing;
+        return uneven;
     }
     request.timing = best_timing;
     return best;

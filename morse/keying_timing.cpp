@@ -41,6 +41,10 @@ constexpr double FistWeighting = 0.4;
 constexpr double ShortFistDah = 2.5;
 constexpr double LongFistDah = 3.8;
 constexpr double FistStretch = 0.35;
+/// And textbook lengths with each element free to stray by this share: a hand key's +-10 to
+/// +-20 % that a fixed grid of marks loses track of deep in noise, while lengths measured there
+/// show the noise's spread more than the sender's.
+constexpr double FistSpread = 0.16;
 
 constexpr KeyingTiming weighted(double dots) {
     KeyingTiming timing;
@@ -68,6 +72,14 @@ constexpr KeyingTiming stretched(double share) {
     timing.element_gap = ElementGapUnits * (1.0 - share);
     timing.character_gap = CharacterGapUnits * (1.0 - share);
     timing.word_gap = WordGapUnits * (1.0 - share);
+    return timing;
+}
+
+/// Textbook lengths keyed unevenly: each element strays from its length by `spread`.
+constexpr KeyingTiming uneven(double spread) {
+    KeyingTiming timing;
+    timing.guessed = true;
+    timing.spread = spread;
     return timing;
 }
 
@@ -146,6 +158,10 @@ double KeyingTiming::line_length(std::span<const int> symbols) const {
 
 std::span<const KeyingTiming> likely_fists() {
     return LikelyFists;
+}
+
+KeyingTiming uneven_fist() {
+    return uneven(FistSpread);
 }
 
 std::optional<SenderTiming> estimate_sender_timing(std::span<const KeyRun> runs) {

@@ -50,6 +50,10 @@ std::optional<SenderTiming> estimate_sender_timing(std::span<const KeyRun> runs)
 /// dahs short and long, and marks stretched with the key-ups shrunk by as much.
 std::span<const KeyingTiming> likely_fists();
 
+/// Textbook lengths keyed unevenly, each element free to stray as a hand key's do, for keying
+/// too deep in noise for its runs to tell the spread and that none of likely_fists() fits.
+KeyingTiming uneven_fist();
+
 /// Whether `timing` is far enough from textbook keying that searching with it may tell more
 /// than searching with textbook lengths.
 bool differs_from_textbook(const KeyingTiming& timing);

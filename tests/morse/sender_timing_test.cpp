@@ -248,6 +248,20 @@ TEST(LightFistMeasuredInNoise, IsReadWithTheFistItIsKeyedWith) {
     EXPECT_GE(exact, 42) << testing::PrintToString(orvane::cwgen::lines_of(heard));
 }
 
+// Too deep in noise for the runs to tell the lengths, a hand key's +-20 % is still read: a
+// fixed grid of textbook marks lost track of it and read none of these 12 lines (10 now).
+TEST(UnevenFistDeepInNoise, IsReadWithElementsFreeToStray) {
+    const FistCase uneven{"Jitter20At12WpmDeepInNoise", fist(3.0, 50, 7, 0.20), 12, -12};
+
+    const auto [sent, heard] = hear_fist(uneven, 33287, 12, 33287);
+
+    int exact = 0;
+    for (const orvane::morse::HeardBeacon& beacon : heard) {
+        exact += std::count(sent.begin(), sent.end(), beacon.line) > 0 ? 1 : 0;
+    }
+    EXPECT_GE(exact, 8) << testing::PrintToString(orvane::cwgen::lines_of(heard));
+}
+
 // Another generator's timing and edges: ebook2cw -w 24 -e 15 -f 650 -s 8000 -O of the three
 // lines, characters at 24 WPM spaced as for 15, put into noise at +3 dB.
 TEST(IndependentGenerator, Ebook2cwFarnsworthIsReadAtItsCharacterSpeed) {
