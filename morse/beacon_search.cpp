@@ -218,6 +218,8 @@ void BeaconSearch::set_timing(const KeyingTiming& timing) {
         steps(timing.word_gap_measured && timing.noise_spread <= ReachedWordGapNoise
                   ? std::max(WordGapBeyondCharacterGap, shortest_word_gap - timing.character_gap)
                   : WordGapBeyondCharacterGap);
+    weigh_common_ =
+        !timing.guessed && timing.spread > 0.0 && timing.noise_spread <= ReachedWordGapNoise;
     chained_ = chain_.set_timing(timing, StepsPerUnit);
     const double character_spread = chained_ ? ChainedSpreadSteps : CharacterSpreadSteps;
     tolerance_ =
@@ -539,6 +541,7 @@ bool BeaconSearch::trace_back(SearchOutcome& outcome) {
     }
     outcome.score = *best_end;
     int position = static_cast<int>(best_end - ends_.begin());
+    found_end_ = position;
     outcome.gap_score = lead_out_[static_cast<std::size_t>(position)];
     int last_start = 0;
     for (int i = BeaconLength; i >= 1; --i) {
@@ -625,8 +628,26 @@ void BeaconSearch::fill_alternatives(SearchOutcome& outcome) {
     // of this one taken as no character, outscored the line itself and the gate dropped it.
     const double least_gap = std::min(0.0, outcome.gap_score);
     rest_[levels - 1] = lead_out_;
-    for (double& out : rest_[levels - 1]) {
-        out = found_lead_in_ + out >= least_gap ? out : Impossible;
+    // The last character's rivals are weighed over the same key-up after the line as the best
+    // one: one more dot than sent claimed as much key-up again after its own end, and that made
+    // up for the silence under the extra dot on a clean recording. Past the best line's word
+    // gap the next line may start: what a later character gap claims there is given back, and
+    // none is claimed after a character that fits no pattern. Only with lengths measured above
+    // the noise: read with textbook or guessed lengths deep in noise, that key-up is no surer.
+    const double* outside = outside_grid_.data() + lead_steps_;
+    const int common = found_end_ + after_steps_ - EdgeSteps;
+    std::vector<double> last_ends(grid);
+    std::vector<double> unfit_ends(grid);
+    for (int g = 0; g < grid_; ++g) {
+        const auto at = static_cast<std::size_t>(g);
+        const bool alone = found_lead_in_ + lead_out_[at] >= least_gap;
+        rest_[levels - 1][at] = alone ? lead_out_[at] : Impossible;
+        last_ends[at] = !alone          ? Impossible
+                        : weigh_common_ ? outside[g] - outside[std::max(common, g - gap_steps_)]
+                                        : lead_out_[at];
+        unfit_ends[at] = !alone          ? Impossible
+                         : weigh_common_ ? outside[g] - outside[std::max(common, g)]
+                                         : lead_out_[at];
     }
     std::vector<double> after(grid);
     for (int i = BeaconLength - 1; i >= 0; --i) {
@@ -670,19 +691,21 @@ void BeaconSearch::fill_alternatives(SearchOutcome& outcome) {
                 }
             }
             const std::vector<double>& from = start_[static_cast<std::size_t>(i)];
+            const std::vector<double>& weighed = i + 1 == BeaconLength ? last_ends : after;
             const auto [lo, hi] = reach_[static_cast<std::size_t>(i)];
             double best_any = Impossible;
             for (int g = lo; g < hi; ++g) {
                 const int target = g + advance_at(s, g);
                 if (target < grid_) {
                     best_any = std::max(best_any, from[static_cast<std::size_t>(g)] + scores[g] +
-                                                      after[static_cast<std::size_t>(target)]);
+                                                      weighed[static_cast<std::size_t>(target)]);
                 }
             }
             outcome.alternatives[static_cast<std::size_t>(i)][static_cast<std::size_t>(s)] =
                 best_any;
         }
-        outcome.no_fit[static_cast<std::size_t>(i)] = no_fit_at(i, after);
+        outcome.no_fit[static_cast<std::size_t>(i)] =
+            no_fit_at(i, i + 1 == BeaconLength ? unfit_ends : after);
     }
 }
 

@@ -40,7 +40,8 @@ struct SearchOutcome {
     std::array<std::array<std::array<double, 2>, MostMarks>, BeaconLength> marks{};
     /// Best score of any line that has symbol s at position i, with the other positions free
     /// except the fixed prefix, and a word gap after it that stands the line alone as well as
-    /// the best line's does; filled when asked for.
+    /// the best line's does, the last character's weighed over the key-up the best line
+    /// claims after it; filled when asked for.
     std::array<std::array<double, SymbolCount>, BeaconLength> alternatives{};
     /// Best score of any line whose character i is no character at all: key-down and key-up
     /// as in unknown keying, of any length a character may have, at its prior odds.
@@ -128,6 +129,9 @@ private:
     ElementChain chain_;  ///< marks placed one after another, for a sender with a spread
     bool chained_ = false;
     double found_lead_in_ = 0.0; ///< lead_in_ at the start of the line trace_back() found
+    int found_end_ = 0;          ///< grid position where that line's word gap begins
+    /// The last character's rivals are weighed over the key-up after the best line.
+    bool weigh_common_ = false;
 };
 
 } // namespace orvane::morse

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ struct FistCase {
     const char* name;
     orvane::cwgen::Keying keying;
     double wpm = 20.0;
-    double snr_db = 6.0;
+    std::optional<double> snr_db = 6.0; ///< none: no noise at all
     /// How far the speed read may be off: a +-20 % fist's lines stray further between them.
     double speed_share = 0.03;
 };
@@ -45,6 +46,18 @@ orvane::cwgen::Keying scaled_light_dots() {
     keying.mark_scale = 0.6;
     keying.space_scale = 1.5;
     keying.character_gap_units = 3.0 / 1.5;
+    keying.word_gap_units = 7.0 / 1.5;
+    return keying;
+}
+
+/// The lengths the runs show of unixcw's cw at weighting 30 (cw -w 20 -k 30), in its own dots:
+/// dots of half a dot, dahs of 1.62, element gaps of 1.5 and character gaps of 2.92.
+orvane::cwgen::Keying unixcw_light_dots() {
+    orvane::cwgen::Keying keying;
+    keying.mark_scale = 0.5;
+    keying.dah_units = 1.62 / 0.5;
+    keying.space_scale = 1.5;
+    keying.character_gap_units = 2.92 / 1.5;
     keying.word_gap_units = 7.0 / 1.5;
     return keying;
 }
@@ -163,11 +176,35 @@ TEST_P(LightFistsClearly, ReadsEveryCharacterSure) {
     }
 }
 
+// Without noise the key-up after the line leaves no doubt at all: a last character with one
+// more dot than sent (W as P, T as N) claimed as much key-up again after its own end, which
+// made up for the silence under the extra dot, and left 11 of 24 lines of cw unprinted.
 INSTANTIATE_TEST_SUITE_P(Fists, LightFistsClearly,
                          testing::Values(FistCase{"Weighting30", fist(3.0, 30, 7, 0), 20, 9},
-                                         FistCase{"Weighting30At30Wpm", fist(3.0, 30, 7, 0), 30,
-                                                  9}),
+                                         FistCase{"Weighting30At30Wpm", fist(3.0, 30, 7, 0), 30, 9},
+                                         FistCase{"UnixcwLightDotsWithoutNoise",
+                                                  unixcw_light_dots(), 20, std::nullopt}),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// cw -w 20 -k 30 -t 700 of the three lines, played into a sound server and recorded as it came
+// out, no noise added: the last character of the second and third lines was once at 0.74 for
+// one more dot (W as P, T as N).
+TEST(IndependentGenerator, UnixcwLightDotsLeaveNoDoubtOnTheLastCharacter) {
+    const std::vector<std::string> sent{"T1K8FHWPG3", "T1DBVB2Z8W", "T1LG5JLOAT"};
+    const orvane::cwgen::Recording recording = orvane::cwgen::read_sound_file(
+        std::string(ORVANE_MORSE_TEST_DATA) + "/weighting30_20wpm_700hz_unixcw.ogg");
+
+    const std::vector<orvane::morse::HeardBeacon> heard = orvane::cwgen::listen(recording);
+
+    ASSERT_EQ(orvane::cwgen::lines_of(heard), sent);
+    for (const orvane::morse::HeardBeacon& beacon : heard) {
+        for (const orvane::morse::CharGuess& guess : beacon.chars) {
+            EXPECT_FALSE(guess.uncertain)
+                << beacon.line << " '" << guess.best << "' at " << guess.confidence << " against '"
+                << guess.next_best << "'";
+        }
+    }
+}
 
 // Beacons keyed back to back, each after a word gap: a line's short characters (I, E, T) are
 // read as themselves, not as a stretch of unknown keying that lets the line read on into the
