@@ -90,6 +90,15 @@ FistHeard hear_fist(const FistCase& fist, std::uint32_t seed, int count, std::ui
     return result;
 }
 
+/// How many of `heard` are exactly one of the lines `sent`.
+int exact_lines(const std::vector<std::string>& sent,
+                const std::vector<orvane::morse::HeardBeacon>& heard) {
+    return static_cast<int>(
+        std::count_if(heard.begin(), heard.end(), [&](const orvane::morse::HeardBeacon& beacon) {
+            return std::find(sent.begin(), sent.end(), beacon.line) != sent.end();
+        }));
+}
+
 class SendersOwnTiming : public testing::TestWithParam<FistCase> {};
 
 // A real keyer is rarely textbook: every line must still be read, at the sender's true speed.
@@ -226,11 +235,8 @@ TEST(LastCharacterDeepInNoise, KeepsTheMarksTheSenderKeyed) {
 
     const auto [sent, heard] = hear_fist(light, 72902, 8, 72902);
 
-    int exact = 0;
-    for (const orvane::morse::HeardBeacon& beacon : heard) {
-        exact += std::count(sent.begin(), sent.end(), beacon.line) > 0 ? 1 : 0;
-    }
-    EXPECT_GE(exact, 7) << testing::PrintToString(orvane::cwgen::lines_of(heard));
+    EXPECT_GE(exact_lines(sent, heard), 7)
+        << testing::PrintToString(orvane::cwgen::lines_of(heard));
 }
 
 // A light fist's first line may read as well with textbook lengths at a shorter dot: a
@@ -244,13 +250,11 @@ TEST(LockedOnACompromise, TheLinesAfterItAreStillRead) {
     recipe.seed = 221;
     const std::vector<std::string> sent = orvane::cwgen::random_lines(10, recipe.seed);
 
-    const std::vector<std::string> heard =
-        orvane::cwgen::lines_of(orvane::cwgen::listen(orvane::cwgen::render(sent, recipe)));
+    const std::vector<orvane::morse::HeardBeacon> heard =
+        orvane::cwgen::listen(orvane::cwgen::render(sent, recipe));
 
-    const auto exact = std::count_if(heard.begin(), heard.end(), [&](const std::string& line) {
-        return std::find(sent.begin(), sent.end(), line) != sent.end();
-    });
-    EXPECT_GE(exact, 9) << testing::PrintToString(heard);
+    EXPECT_GE(exact_lines(sent, heard), 9)
+        << testing::PrintToString(orvane::cwgen::lines_of(heard));
 }
 
 // A jittery sender whose first lines lie too deep in noise for the runs to tell its lengths is
@@ -262,11 +266,8 @@ TEST(JitteryFistDeepInNoise, TakesUpTheSendersLengthsWhileTheSpeedIsLocked) {
 
     const auto [sent, heard] = hear_fist(jittery, 26419, 13, 26419);
 
-    int exact = 0;
-    for (const orvane::morse::HeardBeacon& beacon : heard) {
-        exact += std::count(sent.begin(), sent.end(), beacon.line) > 0 ? 1 : 0;
-    }
-    EXPECT_GE(exact, 9) << testing::PrintToString(orvane::cwgen::lines_of(heard));
+    EXPECT_GE(exact_lines(sent, heard), 9)
+        << testing::PrintToString(orvane::cwgen::lines_of(heard));
 }
 
 // Measured a little above the depth where the runs cannot tell the lengths at all, a light
@@ -278,11 +279,8 @@ TEST(LightFistMeasuredInNoise, IsReadWithTheFistItIsKeyedWith) {
 
     const auto [sent, heard] = hear_fist(light, 75246, 48, 75246);
 
-    int exact = 0;
-    for (const orvane::morse::HeardBeacon& beacon : heard) {
-        exact += std::count(sent.begin(), sent.end(), beacon.line) > 0 ? 1 : 0;
-    }
-    EXPECT_GE(exact, 42) << testing::PrintToString(orvane::cwgen::lines_of(heard));
+    EXPECT_GE(exact_lines(sent, heard), 42)
+        << testing::PrintToString(orvane::cwgen::lines_of(heard));
 }
 
 // Too deep in noise for the runs to tell the lengths, a hand key's +-20 % is still read: a
@@ -292,11 +290,8 @@ TEST(UnevenFistDeepInNoise, IsReadWithElementsFreeToStray) {
 
     const auto [sent, heard] = hear_fist(uneven, 33287, 12, 33287);
 
-    int exact = 0;
-    for (const orvane::morse::HeardBeacon& beacon : heard) {
-        exact += std::count(sent.begin(), sent.end(), beacon.line) > 0 ? 1 : 0;
-    }
-    EXPECT_GE(exact, 8) << testing::PrintToString(orvane::cwgen::lines_of(heard));
+    EXPECT_GE(exact_lines(sent, heard), 8)
+        << testing::PrintToString(orvane::cwgen::lines_of(heard));
 }
 
 // Another generator's timing and edges: ebook2cw -w 24 -e 15 -f 650 -s 8000 -O of the three
