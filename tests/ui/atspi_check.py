@@ -99,6 +99,9 @@ def main():
         wait_or_false(lambda: position.name == "2/2")
         check(position.name == "2/2", f"a second typed beacon is shown, 2/2 "
                                       f"(reads {position.name!r})")
+        # The frame count moves at the second beacon; the rest of the typing may still be on
+        # its way.
+        wait_or_false(lambda: "QSB 73" in app.text_of(beacon_text))
         check("QSB 73" in app.text_of(beacon_text), "the beacon text holds what was typed")
 
         # The cursor goes up past "QSB 73" and the second beacon to the first one.
