@@ -282,14 +282,17 @@ std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base, Sea
     // the line is read once more with key-down taken as deep as they leave it at each window,
     // so that a null in a dah reads as its middle while a gap away from a null stays key-up;
     // the reading with the surer payload is kept.
-    Evidence nulled = base;
-    if ((!reading || !sure_payload(*reading)) && follow_nulls(nulled, first, request.unit_frames)) {
+    if (reading && sure_payload(*reading)) {
+        return reading;
+    }
+    evidence = base;
+    if (follow_nulls(evidence, first, request.unit_frames)) {
         SearchRequest again = request;
-        again.llr_prefix = nulled.prefix.llr;
-        again.outside_prefix = nulled.prefix.outside;
+        again.llr_prefix = evidence.prefix.llr;
+        again.outside_prefix = evidence.prefix.outside;
         const SearchOutcome spun = search.run(again, false);
         if (spun.found) {
-            std::optional<Reading> through = read_levelled(search, base, nulled, request, spun);
+            std::optional<Reading> through = read_levelled(search, base, evidence, request, spun);
             if (through && reading) {
                 dispute(*through, *reading);
             }
