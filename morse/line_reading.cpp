@@ -280,13 +280,17 @@ std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base, Sea
     }
     // Spin nulls recur at a steady rate: where the marks show them and no sure line passed,
     // the line is read once more with key-down taken as deep as they leave it at each window,
-    // so that a null in a dah reads as its middle while a gap away from a null stays key-up;
-    // the reading with the surer payload is kept.
+    // so that a null in a dah reads as its middle while a gap away from a null stays key-up.
+    // The nulls are fitted to the marks of the line read where one passed: the first search's
+    // marks, read before the level was followed, miss some of them. A line that passes through
+    // fitted nulls is kept over the one read without them, however sure that one is: a dah
+    // split in a null reads as two dits with as much confidence as the dah, and the characters
+    // the two readings dispute are left unsure.
     if (reading && sure_payload(*reading)) {
         return reading;
     }
     evidence = base;
-    if (follow_nulls(evidence, first, request.unit_frames)) {
+    if (follow_nulls(evidence, reading ? reading->outcome : first, request.unit_frames)) {
         SearchRequest again = request;
         again.llr_prefix = evidence.prefix.llr;
         again.outside_prefix = evidence.prefix.outside;
@@ -296,8 +300,7 @@ std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base, Sea
             if (through && reading) {
                 dispute(*through, *reading);
             }
-            if (through &&
-                (!reading || payload_confidence(*through) > payload_confidence(*reading))) {
+            if (through) {
                 reading = std::move(through);
             }
         }

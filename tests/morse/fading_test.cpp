@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SpinCase{"Minus20dBSlowStrong", Spin, 20.0, 0.3, 9.0, 3},
                     SpinCase{"Minus20dBOnceASecondStrong", Spin, 20.0, 1.0, 9.0, 5},
                     SpinCase{"Minus20dBFasterStrong", Spin, 20.0, 1.5, 9.0, 5},
-                    SpinCase{"Minus20dBTwoPathsStrong", TwoRay, 20.0, 0.7, 9.0, 5},
+                    SpinCase{"Minus20dBTwoPathsStrong", TwoRay, 20.0, 0.7, 9.0, 6},
                     // Nearer the noise a -20 dB null swallows whole characters: what it takes
                     // must be flagged, not guessed with confidence.
                     SpinCase{"Minus20dBSlowWeak", Spin, 20.0, 0.3, 3.0, 3},
@@ -92,9 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
                     // Where an ideal receiver still reads every line, a -20 dB null in a dah
                     // leaves its middle only the null's share of the level: read as key-up it
                     // turns the dah into two dits, so the nulls' steady rate must carry the
-                    // key-down level through them.
+                    // key-down level through them, and the line read through them be kept
+                    // over the one read without, however sure that one is.
                     SpinCase{"Minus20dBTwiceASecondAtPlus3", Spin, 20.0, 2.0, 3.0, 5},
-                    SpinCase{"Minus20dBOnceASecondAtPlus3", Spin, 20.0, 1.0, 3.0, 4},
+                    SpinCase{"Minus20dBOnceASecondAtPlus3", Spin, 20.0, 1.0, 3.0, 5},
                     SpinCase{"Minus20dBSlowerAtPlus6", Spin, 20.0, 0.4, 6.0, 4}),
     orvane::test::CaseName());
 
