@@ -278,15 +278,20 @@ std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base, Sea
             }
         }
     }
-    // Spin nulls recur at a steady rate: where the marks show them and no sure line passed,
-    // the line is read once more with key-down taken as deep as they leave it at each window,
-    // so that a null in a dah reads as its middle while a gap away from a null stays key-up.
-    // The nulls are fitted to the marks of the line read where one passed: the first search's
-    // marks, read before the level was followed, miss some of them. A line that passes through
-    // fitted nulls is kept over the one read without them, however sure that one is: a dah
-    // split in a null reads as two dits with as much confidence as the dah, and the characters
-    // the two readings dispute are left unsure.
-    if (reading && sure_payload(*reading)) {
+    // Spin nulls recur at a steady rate: where the marks show them, the line is read once more
+    // with key-down taken as deep as they leave it at each window, so that a null in a dah
+    // reads as its middle while a gap away from a null stays key-up. The nulls are fitted to
+    // the marks of the line read where one passed: the first search's marks, read before the
+    // level was followed, miss some of them. A line that passes through fitted nulls is kept
+    // over an unsure one read without them, however much surer that one is: a dah split in a
+    // null reads as two dits with about as much confidence as the dah. A sure line is read
+    // through them too where its level swings and stands well out of the noise, and gives way
+    // only to a line the nulls read otherwise that is sure too: in a null's bottom the search
+    // adds a dit or joins two as readily as it mends a dah, and a sure line kept keeps its own
+    // lengths and start, which lead the lines after it. The characters two readings dispute
+    // are left unsure either way.
+    const bool sure = reading && sure_payload(*reading);
+    if (sure && !(swings && reading->level >= NullReadable)) {
         return reading;
     }
     evidence = base;
@@ -297,10 +302,12 @@ std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base, Sea
         const SearchOutcome spun = search.run(again, false);
         if (spun.found) {
             std::optional<Reading> through = read_levelled(search, base, evidence, request, spun);
+            const bool through_sure = through && sure_payload(*through);
             if (through && reading) {
                 dispute(*through, *reading);
             }
-            if (through) {
+            if (through &&
+                (!sure || (through_sure && through->heard.line != reading->heard.line))) {
                 reading = std::move(through);
             }
         }

@@ -99,6 +99,34 @@ INSTANTIATE_TEST_SUITE_P(
                     SpinCase{"Minus20dBSlowerAtPlus6", Spin, 20.0, 0.4, 6.0, 4}),
     orvane::test::CaseName());
 
+TEST(SpinNullsInTheLine, ASureLineTheNullsReadOtherwiseIsLeftUnsure) {
+    // Twice a second -20 dB deep at +6 dB, a null at the end of the dah of the last "N" of
+    // T1D5SR9UZN: read without the nulls it is "S", and every character is sure of itself.
+    orvane::cwgen::Recipe recipe;
+    recipe.snr_db = 6.0;
+    recipe.seed = 161057;
+    recipe.fading.shape = orvane::cwgen::FadingShape::Spin;
+    recipe.fading.depth_db = 20.0;
+    recipe.fading.nulls_per_s = 2.0;
+    recipe.fading.phase = 2.0 * std::numbers::pi * 540.0 / 997.0;
+    const std::vector<std::string> sent = orvane::cwgen::random_lines(2, recipe.seed);
+    ASSERT_EQ(sent.front(), "T1D5SR9UZN");
+    const orvane::cwgen::Recording recording = orvane::cwgen::render(sent, recipe);
+
+    const std::vector<orvane::morse::HeardBeacon> heard = orvane::cwgen::listen(recording);
+
+    ASSERT_FALSE(heard.empty());
+    const orvane::morse::HeardBeacon& first = heard.front();
+    ASSERT_LT(first.time_offset_s, 5.0);
+    for (std::size_t i = 0; i < first.chars.size(); ++i) {
+        if (first.line[i] != sent.front()[i]) {
+            EXPECT_TRUE(first.chars[i].uncertain)
+                << first.line << ": '" << first.line[i] << "' at " << i << " with confidence "
+                << first.chars[i].confidence;
+        }
+    }
+}
+
 /// The key-down frames of `line` keyed at `unit` frames a dot with textbook lengths, as a
 /// reading lays them out, and each frame's key state.
 struct LaidOut {
