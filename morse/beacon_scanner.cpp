@@ -446,6 +446,7 @@ std::optional<BeaconScanner::Candidate> BeaconScanner::find_line(std::int64_t en
         noise[k] = frame.noise;
     }
     double guess = 0.0;
+    std::optional<double> light_unit;
     if (locked_unit_) {
         guess = *locked_unit_;
     } else {
@@ -453,7 +454,8 @@ std::optional<BeaconScanner::Candidate> BeaconScanner::find_line(std::int64_t en
         if (!estimate) {
             return std::nullopt;
         }
-        guess = *estimate;
+        guess = estimate->unit_frames;
+        light_unit = estimate->light_unit;
     }
 
     SearchRequest request;
@@ -506,6 +508,21 @@ std::optional<BeaconScanner::Candidate> BeaconScanner::find_line(std::int64_t en
             best = choose_fist(std::move(best), request, evidence);
         }
         try_own(seen, OwnTimingMargin);
+        if (light_unit) {
+            // Both marks scaled down fit the runs better at a dot of their own, often twice
+            // the guess: that fist, and the lengths the runs show at its dot, are searched
+            // there too.
+            SearchRequest light = request;
+            light.timing = scaled_light_fist();
+            UnitChoice choice =
+                choose_unit(*light_unit, light, evidence, FistFactors, MeasuredSteps);
+            if (choice.outcome.found && choice.outcome.score > best.outcome.score + FistMargin) {
+                best = std::move(choice);
+                request.timing = light.timing;
+                own_timing = false;
+            }
+            try_own(sender_timing(*light_unit, evidence), OwnTimingMargin);
+        }
     }
     const double best_unit = best.unit;
     request.unit_frames = best_unit;

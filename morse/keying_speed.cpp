@@ -1,6 +1,8 @@
 #include "morse/keying_speed.hpp"
 
 #include "morse/keying_runs.hpp"
+#include "morse/keying_timing.hpp"
+#include "morse/morse_alphabet.hpp"
 #include "morse/soft_envelope.hpp"
 
 #include <array>
@@ -29,6 +31,23 @@ constexpr double BandWindowShare = 0.6;
 constexpr std::array<double, 2> WeightingShifts{-0.4, 0.4};
 constexpr int WeightedEvery = 3;
 
+/// A fist's lengths in dots: the two marks, then element, character and word gap.
+struct FistShape {
+    std::array<double, 2> marks;
+    std::array<double, 3> spaces;
+};
+
+/// Marks `shift` dots longer, every key-up as much shorter.
+constexpr FistShape weighted_shape(double shift) {
+    return {{DotUnits + shift, DashUnits + shift},
+            {ElementGapUnits - shift, CharacterGapUnits - shift, WordGapUnits - shift}};
+}
+
+/// The lengths of `timing`.
+FistShape shape_of(const KeyingTiming& timing) {
+    return {{timing.dit, timing.dah}, {timing.element_gap, timing.character_gap, timing.word_gap}};
+}
+
 /// Logarithms of the lengths of a stretch's runs, with the weight each run's fit carries.
 struct LoggedRun {
     double log_frames = 0.0;
@@ -36,20 +55,17 @@ struct LoggedRun {
     bool key_down = false;
 };
 
-/// How well `runs` fit, by weight, a dot of `unit` frames keyed with every mark `shift` dots
-/// longer and every key-up as much shorter.
-double fit(const std::vector<LoggedRun>& runs, double unit, double shift) {
-    static constexpr std::array<double, 2> MarkMultiples{1.0, 3.0};
-    static constexpr std::array<double, 3> SpaceMultiples{1.0, 3.0, 7.0};
+/// How well `runs` fit, by weight, a dot of `unit` frames keyed with the lengths of `shape`.
+double fit(const std::vector<LoggedRun>& runs, double unit, const FistShape& shape) {
     // On a log scale the misfit to each multiple is a difference; the nearest multiple fits
     // best, so only its misfit goes through the exponential.
     std::array<double, 2> mark_logs{};
     std::array<double, 3> space_logs{};
-    for (std::size_t m = 0; m < MarkMultiples.size(); ++m) {
-        mark_logs[m] = std::log((MarkMultiples[m] + shift) * unit);
+    for (std::size_t m = 0; m < shape.marks.size(); ++m) {
+        mark_logs[m] = std::log(shape.marks[m] * unit);
     }
-    for (std::size_t m = 0; m < SpaceMultiples.size(); ++m) {
-        space_logs[m] = std::log((SpaceMultiples[m] - shift) * unit);
+    for (std::size_t m = 0; m < shape.spaces.size(); ++m) {
+        space_logs[m] = std::log(shape.spaces[m] * unit);
     }
     double score = 0.0;
     for (const LoggedRun& run : runs) {
@@ -74,13 +90,16 @@ double fit(const std::vector<LoggedRun>& runs, double unit, double shift) {
 
 } // namespace
 
-std::optional<double> estimate_unit_frames(std::span<const std::complex<float>> baseband,
-                                           std::span<const float> frame_noise,
-                                           double frame_rate_hz) {
+std::optional<UnitEstimate> estimate_unit_frames(std::span<const std::complex<float>> baseband,
+                                                 std::span<const float> frame_noise,
+                                                 double frame_rate_hz) {
     const double shortest = unit_seconds(FastestWpm) * frame_rate_hz / 1.05;
     const double longest = unit_seconds(SlowestWpm) * frame_rate_hz * 1.05;
+    const FistShape scaled_light = shape_of(scaled_light_fist());
     std::optional<double> best_unit;
     double best_share = 0.0;
+    double light_unit = 0.0;
+    double light_share = 0.0;
     for (double band = shortest; band < longest; band *= BandRatio) {
         const double centre = band * std::sqrt(BandRatio);
         const int width = std::max(2, static_cast<int>(std::lround(BandWindowShare * centre)));
@@ -101,8 +120,8 @@ std::optional<double> estimate_unit_frames(std::span<const std::complex<float>> 
             total += weight;
             logged.push_back({std::log(run.frames), weight, run.key_down});
         }
-        const auto consider = [&](double unit, double shift) {
-            const double share = fit(logged, unit, shift) / total;
+        const auto consider = [&](double unit, const FistShape& shape) {
+            const double share = fit(logged, unit, shape) / total;
             if (share > best_share) {
                 best_share = share;
                 best_unit = unit;
@@ -110,15 +129,27 @@ std::optional<double> estimate_unit_frames(std::span<const std::complex<float>> 
         };
         int candidate = 0;
         for (double unit = band; unit <= band * BandRatio; unit *= CandidateStep, ++candidate) {
-            consider(unit, 0.0);
+            consider(unit, weighted_shape(0.0));
             if (candidate % WeightedEvery == 0) {
                 for (const double shift : WeightingShifts) {
-                    consider(unit, shift);
+                    consider(unit, weighted_shape(shift));
+                }
+                const double share = fit(logged, unit, scaled_light) / total;
+                if (share > light_share) {
+                    light_share = share;
+                    light_unit = unit;
                 }
             }
         }
     }
-    return best_unit;
+    if (!best_unit) {
+        return std::nullopt;
+    }
+    UnitEstimate estimate{*best_unit, std::nullopt};
+    if (light_share > best_share) {
+        estimate.light_unit = light_unit;
+    }
+    return estimate;
 }
 
 } // namespace orvane::morse

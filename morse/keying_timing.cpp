@@ -45,6 +45,12 @@ constexpr double FistStretch = 0.35;
 /// +-20 % that a fixed grid of marks loses track of deep in noise, while lengths measured there
 /// show the noise's spread more than the sender's.
 constexpr double FistSpread = 0.16;
+/// And a keyer that weights by scaling both marks, the key-up after each element making up the
+/// dot and the character gap kept near textbook: unixcw's cw at weighting 30 keys dots of half
+/// a dot and dahs of 1.6, with element gaps of 1.5 and character gaps of 2.9.
+constexpr double ScaledDit = 0.5;
+constexpr double ScaledDah = 1.6;
+constexpr double ScaledCharacterGap = 2.9;
 
 constexpr KeyingTiming weighted(double dots) {
     KeyingTiming timing;
@@ -75,6 +81,17 @@ constexpr KeyingTiming stretched(double share) {
     return timing;
 }
 
+/// Both marks scaled, every element with its key-up still two dots.
+constexpr KeyingTiming scaled_marks() {
+    KeyingTiming timing;
+    timing.guessed = true;
+    timing.dit = ScaledDit;
+    timing.dah = ScaledDah;
+    timing.element_gap = 2.0 * DotUnits - ScaledDit;
+    timing.character_gap = ScaledCharacterGap;
+    return timing;
+}
+
 /// Textbook lengths keyed unevenly: each element strays from its length by `spread`.
 constexpr KeyingTiming uneven(double spread) {
     KeyingTiming timing;
@@ -88,8 +105,10 @@ constexpr std::array<KeyingTiming, 5> LikelyFists{weighted(FistWeighting), weigh
                                                   stretched(FistStretch)};
 
 /// The split between short and long values that best separates them on a log scale (the
-/// largest variance between the two groups).
-double split_in_two(std::vector<double> values) {
+/// largest variance between the two groups), each group holding at least `least_group`: a
+/// single key-up torn out of a mark by noise must not make a group of its own and leave every
+/// element and character gap in the other.
+double split_in_two(std::vector<double> values, std::size_t least_group = 1) {
     std::sort(values.begin(), values.end());
     std::vector<double> logs(values.size());
     double total = 0.0;
@@ -103,6 +122,9 @@ double split_in_two(std::vector<double> values) {
     const auto n = static_cast<double>(values.size());
     for (std::size_t i = 1; i < values.size(); ++i) {
         below += logs[i - 1];
+        if (i < least_group || values.size() - i < least_group) {
+            continue;
+        }
         const auto k = static_cast<double>(i);
         const double difference = below / k - (total - below) / (n - k);
         const double between = k * (n - k) * difference * difference;
@@ -160,6 +182,10 @@ std::span<const KeyingTiming> likely_fists() {
     return LikelyFists;
 }
 
+KeyingTiming scaled_light_fist() {
+    return scaled_marks();
+}
+
 KeyingTiming uneven_fist() {
     return uneven(FistSpread);
 }
@@ -176,7 +202,7 @@ std::optional<SenderTiming> estimate_sender_timing(std::span<const KeyRun> runs)
     if (marks.size() < 2 * MinimumPerLength) {
         return std::nullopt;
     }
-    const double first_split = split_in_two(marks);
+    const double first_split = split_in_two(marks, MinimumPerLength);
     std::vector<double> dits, dahs, element_gaps, character_gaps, word_gaps;
     for (const double mark : marks) {
         (mark < first_split ? dits : dahs).push_back(mark);
@@ -196,7 +222,7 @@ std::optional<SenderTiming> estimate_sender_timing(std::span<const KeyRun> runs)
     if (short_gaps.size() < 2 * MinimumPerLength) {
         return std::nullopt;
     }
-    const double gap_split = split_in_two(short_gaps);
+    const double gap_split = split_in_two(short_gaps, MinimumPerLength);
     for (const double gap : short_gaps) {
         (gap < gap_split ? element_gaps : character_gaps).push_back(gap);
     }

@@ -50,6 +50,11 @@ std::optional<SenderTiming> estimate_sender_timing(std::span<const KeyRun> runs)
 /// dahs short and long, and marks stretched with the key-ups shrunk by as much.
 std::span<const KeyingTiming> likely_fists();
 
+/// A fist with both marks scaled down, the key-up after each element making up the dot (unixcw's
+/// cw at weighting 30), for keying too deep in noise for its runs to tell the lengths: at half
+/// its dot it looks like textbook marks with long element gaps.
+KeyingTiming scaled_light_fist();
+
 /// Textbook lengths keyed unevenly, each element free to stray as a hand key's do, for keying
 /// too deep in noise for its runs to tell the spread and that none of likely_fists() fits.
 KeyingTiming uneven_fist();

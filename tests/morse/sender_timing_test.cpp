@@ -215,6 +215,44 @@ TEST(IndependentGenerator, UnixcwLightDotsLeaveNoDoubtOnTheLastCharacter) {
     }
 }
 
+// The same recording put into noise at -6 dB: too deep for the runs to tell the lengths, its
+// short marks and long key-ups fit textbook keying at half the dot best, and at half the dot
+// no fist read these lines (3 of these 9 were heard, 1 right). The fist that scales both marks
+// down is searched at the dot it fits at. A dot more on a line's last character is one short dot's
+// evidence deep in noise: it may be read, but only as unsure.
+TEST(IndependentGenerator, UnixcwLightDotsAreReadDeepInNoise) {
+    const std::vector<std::string> sent{"T1K8FHWPG3", "T1DBVB2Z8W", "T1LG5JLOAT"};
+    const orvane::cwgen::Recording keyed = orvane::cwgen::read_sound_file(
+        std::string(ORVANE_MORSE_TEST_DATA) + "/weighting30_20wpm_700hz_unixcw.ogg");
+    int exact = 0;
+    for (const std::uint32_t seed : {3u, 7u, 11u}) {
+        orvane::cwgen::Recipe recipe;
+        recipe.snr_db = -6.0;
+        recipe.seed = seed;
+        recipe.sample_rate_hz = keyed.sample_rate_hz;
+        orvane::cwgen::Recording recording =
+            orvane::cwgen::render_noise(keyed.seconds() + 4.0, recipe);
+        orvane::cwgen::mix_in(recording, keyed, 2.0, recipe.amplitude);
+
+        const std::vector<orvane::morse::HeardBeacon> heard = orvane::cwgen::listen(recording);
+
+        exact += exact_lines(sent, heard);
+        if (heard.size() != sent.size()) {
+            ADD_FAILURE() << "noise seed " << seed << " "
+                          << testing::PrintToString(orvane::cwgen::lines_of(heard));
+            continue;
+        }
+        for (std::size_t line = 0; line < sent.size(); ++line) {
+            const auto& chars = heard[line].chars;
+            for (std::size_t k = 0; k < chars.size(); ++k) {
+                EXPECT_TRUE(chars[k].best == sent[line][k] || chars[k].uncertain)
+                    << "noise seed " << seed << " " << heard[line].line << " for " << sent[line];
+            }
+        }
+    }
+    EXPECT_GE(exact, 6);
+}
+
 // Beacons keyed back to back, each after a word gap: a line's short characters (I, E, T) are
 // read as themselves, not as a stretch of unknown keying that lets the line read on into the
 // next beacon's strong characters. Such a reading once outscored the line itself, and the gate
