@@ -64,6 +64,11 @@ constexpr double FadedStartShare = 0.6;
 constexpr double RisingOneShare = 0.85;
 constexpr double SureOne = 0.95;
 constexpr double SureRisingPayload = 0.85;
+/// Power share of the level the periodic nulls leave at most where a mark down in the noise is
+/// taken as lost in one of them (10 dB under the level).
+constexpr double NullBottomShare = 0.1;
+/// Confidence left at most to a character read through spin nulls near the noise.
+constexpr double NearNoiseConfidence = 0.9;
 /// Confidence left to a character that two readings of a line, with and without the nulls a
 /// spin leaves, read differently.
 constexpr double DisputedConfidence = 0.5;
@@ -82,16 +87,18 @@ double neighbour_level(const LineFit& fit, std::size_t i) {
 }
 
 /// Whether the prefix of a line is heard as "T1" (`raw` the search's own posteriors), or its
-/// weak "T" is where a slow fade holds the line's start down and the rest is sure.
+/// weak "T" is where a slow fade holds the line's start down, or lies at the bottom of a spin
+/// null (`t_in_null`), and the rest is sure.
 bool prefix_heard(const std::array<CharGuess, BeaconLength>& raw, const LineFit& fit,
-                  double payload) {
+                  double payload, bool t_in_null) {
     if (raw[0].confidence >= PrefixConfidence && raw[1].confidence >= PrefixConfidence) {
         return true;
     }
     const CharFit& t = fit.chars[0];
     const CharFit& one = fit.chars[1];
     return raw[1].confidence >= SureOne && payload >= SureRisingPayload &&
-           t.steady < FadedStartShare * fit.level && one.marks < RisingOneShare * fit.level;
+           (t_in_null ||
+            (t.steady < FadedStartShare * fit.level && one.marks < RisingOneShare * fit.level));
 }
 
 /// Mean key-down excess of `energy` over [from, to), 0 where that holds no frame.
@@ -131,10 +138,31 @@ bool above_noise(const CharFit& c, double level) {
            c.weakest * std::sqrt(c.weakest_looks) > SilentMarkSpreads;
 }
 
+/// Whether the weakest mark of character `c` of `outcome` lies at the bottom of one of the
+/// periodic `nulls`.
+bool weakest_in_null(const Evidence& evidence, const SearchOutcome& outcome, std::size_t c,
+                     double unit, const PeriodicNulls& nulls) {
+    const auto& pattern = Alphabet[static_cast<std::size_t>(outcome.symbols[c])].pattern;
+    double weakest = std::numeric_limits<double>::infinity();
+    double middle = 0.0;
+    for (std::size_t e = 0; e < pattern.size(); ++e) {
+        const auto [from, to] = outcome.marks[c][e];
+        const double excess =
+            mean_excess(evidence.energy, from + EdgeUnits * unit, to - EdgeUnits * unit);
+        if (excess < weakest) {
+            weakest = excess;
+            middle = 0.5 * (from + to);
+        }
+    }
+    return std::isfinite(weakest) && nulls.gain(middle) < NullBottomShare;
+}
+
 /// Whether a mark of the line read is silence between two words of other keying rather than
-/// a mark lost in a fade; `payload` is the mean posterior of its payload characters.
+/// a mark lost in a fade; `payload` is the mean posterior of its payload characters. With
+/// `nulls`, the periodic nulls the reading was made through, a mark at the bottom of one of
+/// them is a null's.
 bool silent_mark(const LineFit& fit, const Evidence& evidence, const SearchOutcome& outcome,
-                 double unit, double payload) {
+                 double unit, double payload, const std::optional<PeriodicNulls>& nulls) {
     const bool strong =
         fit.level >= NullReadable || (fit.level >= SureNullReadable && payload >= SurePayload);
     for (std::size_t i = 0; i < fit.chars.size(); ++i) {
@@ -143,7 +171,8 @@ bool silent_mark(const LineFit& fit, const Evidence& evidence, const SearchOutco
             fit.chars[i].steady >= SlowNullShare * fit.level &&
             mark_missing(fit.chars[i], around, SilentMarkShare, SilentMarkSpreads) &&
             !((above_noise(fit.chars[i], fit.level) || strong) &&
-              fading_shown(evidence, outcome, unit, fit.level))) {
+              fading_shown(evidence, outcome, unit, fit.level)) &&
+            !(nulls && weakest_in_null(evidence, outcome, i, unit, *nulls))) {
             return true;
         }
     }
@@ -169,10 +198,13 @@ std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base,
 
 namespace {
 
-/// The line read on `evidence`, re-levelled from `first`, through the gate.
+/// The line read on `evidence`, re-levelled from `first`, through the gate; `nulls` says how
+/// the evidence follows spin nulls: through nulls measured deep a mark down in one of them is no
+/// silence, and near the noise every character is left unsure.
 std::optional<Reading> read_levelled(BeaconSearch& search, const Evidence& base,
                                      const Evidence& evidence, SearchRequest request,
-                                     const SearchOutcome& first) {
+                                     const SearchOutcome& first,
+                                     NullsRead nulls_read = NullsRead::No) {
     request.llr_prefix = evidence.prefix.llr;
     request.outside_prefix = evidence.prefix.outside;
     // Confidence is about the characters of this beacon, not about which beacon of the
@@ -212,10 +244,26 @@ std::optional<Reading> read_levelled(BeaconSearch& search, const Evidence& base,
     for (const CharGuess& guess : raw) {
         unfit += guess.no_fit > NoFitGate ? 1 : 0;
     }
-    if (!prefix_heard(raw, fit, payload) || payload < PayloadConfidence || !stands_alone ||
-        unfit > 0 || keyed_in_gaps(fit) ||
-        silent_mark(fit, evidence, reading.outcome, request.unit_frames, payload)) {
+    // Through spin nulls measured deep, a mark at the bottom of one is the null's, not silence.
+    const bool measured =
+        nulls_read == NullsRead::MeasuredDeep || nulls_read == NullsRead::NearNoise;
+    const std::optional<PeriodicNulls> nulls =
+        measured ? marks_nulls(evidence, reading.outcome, request.unit_frames) : std::nullopt;
+    const bool t_in_null =
+        nulls && weakest_in_null(evidence, reading.outcome, 0, request.unit_frames, *nulls);
+    if (!prefix_heard(raw, fit, payload, t_in_null) || payload < PayloadConfidence ||
+        !stands_alone || unfit > 0 || keyed_in_gaps(fit) ||
+        silent_mark(fit, evidence, reading.outcome, request.unit_frames, payload, nulls)) {
         return std::nullopt;
+    }
+    // Near the noise the key-down left at a null's bottom is about as likely noise as a mark,
+    // and the nulls' place rests on the line's own marks alone: no character read through them
+    // is sure.
+    if (nulls_read == NullsRead::NearNoise) {
+        for (CharGuess& guess : heard.chars) {
+            guess.confidence = std::min(guess.confidence, NearNoiseConfidence);
+            guess.uncertain = true;
+        }
     }
     return reading;
 }
@@ -289,19 +337,24 @@ std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base, Sea
     // only to a line the nulls read otherwise that is sure too: in a null's bottom the search
     // adds a dit or joins two as readily as it mends a dah, and a sure line kept keeps its own
     // lengths and start, which lead the lines after it. The characters two readings dispute
-    // are left unsure either way.
+    // are left unsure either way. Near 0 dB the nulls are followed only where the key-down the
+    // marks keep at their bottoms shows them deep, and a mark down in one of them is then no
+    // silence.
     const bool sure = reading && sure_payload(*reading);
     if (sure && !(swings && reading->level >= NullReadable)) {
         return reading;
     }
     evidence = base;
-    if (follow_nulls(evidence, reading ? reading->outcome : first, request.unit_frames)) {
+    const NullsRead nulls =
+        follow_nulls(evidence, reading ? reading->outcome : first, request.unit_frames);
+    if (nulls != NullsRead::No) {
         SearchRequest again = request;
         again.llr_prefix = evidence.prefix.llr;
         again.outside_prefix = evidence.prefix.outside;
         const SearchOutcome spun = search.run(again, false);
         if (spun.found) {
-            std::optional<Reading> through = read_levelled(search, base, evidence, request, spun);
+            std::optional<Reading> through =
+                read_levelled(search, base, evidence, request, spun, nulls);
             const bool through_sure = through && sure_payload(*through);
             if (through && reading) {
                 dispute(*through, *reading);

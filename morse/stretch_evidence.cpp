@@ -51,6 +51,16 @@ constexpr double DeepNullShare = 0.03;
 /// little above NullsReadable (about +4 dB in 2500 Hz at 20 WPM): near 0 dB the nulls of a
 /// -10 dB spin fit as deeper ones, and reading them that deep costs its lines.
 constexpr double NullsFollowed = 200.0;
+/// Down to this mark SNR (about -1 dB) the nulls are followed where the marks' own key-down at
+/// the nulls' bottoms shows them deep: under BottomShare of the level between them, over
+/// BottomFrames frames at least. A -10 dB spin leaves some 0.11 of the level there, a -20 dB
+/// one some 0.03.
+constexpr double DeepNullsFollowed = 100.0;
+constexpr double BottomShare = 0.07;
+constexpr double BottomFrames = 20.0;
+/// Power share of the level the fitted nulls leave at most over the frames that measure the
+/// nulls' bottoms.
+constexpr double BottomGain = 0.05;
 
 } // namespace
 
@@ -203,7 +213,11 @@ bool follow_level(Evidence& evidence, const SearchOutcome& outcome, double unit,
     return range > 1.0;
 }
 
-bool follow_nulls(Evidence& evidence, const SearchOutcome& outcome, double unit) {
+namespace {
+
+/// The key-down runs of `outcome` with the peak excess of each one's core.
+std::vector<KeyedRun> keyed_runs(const Evidence& evidence, const SearchOutcome& outcome,
+                                 double unit) {
     const std::size_t n = evidence.energy.size();
     const auto core = [&](double edge) {
         return static_cast<std::size_t>(std::clamp(edge, 0.0, static_cast<double>(n)));
@@ -221,9 +235,25 @@ bool follow_nulls(Evidence& evidence, const SearchOutcome& outcome, double unit)
             runs.push_back(run);
         }
     }
+    return runs;
+}
+
+} // namespace
+
+std::optional<PeriodicNulls> marks_nulls(const Evidence& evidence, const SearchOutcome& outcome,
+                                         double unit) {
+    return periodic_nulls(keyed_runs(evidence, outcome, unit));
+}
+
+NullsRead follow_nulls(Evidence& evidence, const SearchOutcome& outcome, double unit) {
+    const std::size_t n = evidence.energy.size();
+    const auto core = [&](double edge) {
+        return static_cast<std::size_t>(std::clamp(edge, 0.0, static_cast<double>(n)));
+    };
+    const std::vector<KeyedRun> runs = keyed_runs(evidence, outcome, unit);
     const std::optional<PeriodicNulls> nulls = periodic_nulls(runs);
     if (!nulls || nulls->floor > DeepNullShare) {
-        return false;
+        return NullsRead::No;
     }
     // A window's key-down excess under the nulls is the level times the square of the mean
     // amplitude they leave over its frames.
@@ -252,15 +282,36 @@ bool follow_nulls(Evidence& evidence, const SearchOutcome& outcome, double unit)
             }
         }
     }
-    if (expected <= 0.0 || excess / expected * unit / evidence.width < NullsFollowed) {
-        return false;
+    if (expected <= 0.0) {
+        return NullsRead::No;
     }
     const double level = excess / expected;
+    // The key-down the marks keep where the fitted nulls leave least.
+    double bottom = 0.0;
+    double bottom_frames = 0.0;
+    for (const KeyedRun& run : runs) {
+        for (std::size_t k = core(run.from + MarkEdgeUnits * unit);
+             k < core(run.to - MarkEdgeUnits * unit); ++k) {
+            if (nulls->gain(static_cast<double>(k)) < BottomGain) {
+                bottom += evidence.energy[k] - 1.0;
+                bottom_frames += 1.0;
+            }
+        }
+    }
+    const bool measured_deep =
+        bottom_frames >= BottomFrames && bottom < BottomShare * level * bottom_frames;
+    const double between = level * unit / evidence.width;
+    if (between < (measured_deep ? DeepNullsFollowed : NullsFollowed)) {
+        return NullsRead::No;
+    }
+    const NullsRead read = between < NullsFollowed ? NullsRead::NearNoise
+                           : measured_deep         ? NullsRead::MeasuredDeep
+                                                   : NullsRead::Fitted;
     for (std::size_t k = 0; k < n; ++k) {
         evidence.level[k] = static_cast<float>(std::max(level * share[k], 0.01));
     }
     evidence.prefix = mark_llr_prefix(evidence.energy, evidence.level, {}, evidence.width);
-    return true;
+    return read;
 }
 
 } // namespace orvane::morse

@@ -2,6 +2,7 @@
 
 #include "morse/beacon_search.hpp"
 #include "morse/soft_envelope.hpp"
+#include "morse/spin_nulls.hpp"
 
 #include <complex>
 #include <map>
@@ -61,11 +62,25 @@ enum class FadeDepth {
 bool follow_level(Evidence& evidence, const SearchOutcome& outcome, double unit,
                   FadeDepth depth = FadeDepth::Shown);
 
+/// The nulls recurring at a steady rate that the peaks of the marks of `outcome` show on
+/// `evidence`, read at a dot of `unit` frames (spin_nulls.hpp), at any SNR.
+std::optional<PeriodicNulls> marks_nulls(const Evidence& evidence, const SearchOutcome& outcome,
+                                         double unit);
+
+/// Whether follow_nulls() read nulls into the evidence, and how sure their depth is.
+enum class NullsRead {
+    No,           ///< no deep nulls at a steady rate, or the marks too weak: evidence as it was
+    Fitted,       ///< deep as fitted to the marks' peaks, the marks well above NullsReadable
+    MeasuredDeep, ///< deep as measured at their bottoms too, where the marks keep hardly any
+    NearNoise,    ///< the marks near NullsReadable, followed only as their bottoms show them deep
+};
+
 /// Re-levels `evidence` from nulls recurring at a steady rate that the marks of a first reading
 /// `outcome` show (spin_nulls.hpp): each window's key-down is taken at the level between the
-/// nulls times the share the nulls leave it, however deep, and key-up stays key-up. Returns
-/// whether such nulls show, deep and with the marks between them well above NullsReadable
-/// (spin_nulls.hpp); `evidence` is left as it was where not.
-bool follow_nulls(Evidence& evidence, const SearchOutcome& outcome, double unit);
+/// nulls times the share the nulls leave it, however deep, and key-up stays key-up. That is done
+/// where such nulls show deep, with the marks between them well above NullsReadable
+/// (spin_nulls.hpp), or near it where the marks' key-down at the nulls' bottoms shows them deep
+/// as well; `evidence` is left as it was where not.
+NullsRead follow_nulls(Evidence& evidence, const SearchOutcome& outcome, double unit);
 
 } // namespace orvane::morse

@@ -15,6 +15,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,6 +27,7 @@ struct SpinCase {
     double nulls_per_s = 1.0;
     double snr_db = 3.0;
     int least_exact = 0; ///< lines of the six that must be heard exactly
+    unsigned seed = 41;  ///< of the noise; the lines' is two more
 };
 
 void PrintTo(const SpinCase& c, std::ostream* os) {
@@ -37,12 +39,12 @@ class SpinFading : public testing::TestWithParam<SpinCase> {};
 TEST_P(SpinFading, ReadsThroughTheNullsAndFlagsWhatTheyTake) {
     orvane::cwgen::Recipe recipe;
     recipe.snr_db = GetParam().snr_db;
-    recipe.seed = 41;
+    recipe.seed = GetParam().seed;
     recipe.fading.shape = GetParam().shape;
     recipe.fading.depth_db = GetParam().depth_db;
     recipe.fading.nulls_per_s = GetParam().nulls_per_s;
     recipe.fading.phase = 1.0;
-    const std::vector<std::string> sent = orvane::cwgen::random_lines(6, 43);
+    const std::vector<std::string> sent = orvane::cwgen::random_lines(6, GetParam().seed + 2);
     const orvane::cwgen::Recording recording = orvane::cwgen::render(sent, recipe);
 
     const std::vector<orvane::morse::HeardBeacon> heard = orvane::cwgen::listen(recording);
@@ -96,7 +98,13 @@ INSTANTIATE_TEST_SUITE_P(
                     // over the one read without, however sure that one is.
                     SpinCase{"Minus20dBTwiceASecondAtPlus3", Spin, 20.0, 2.0, 3.0, 5},
                     SpinCase{"Minus20dBOnceASecondAtPlus3", Spin, 20.0, 1.0, 3.0, 5},
-                    SpinCase{"Minus20dBSlowerAtPlus6", Spin, 20.0, 0.4, 6.0, 4}),
+                    SpinCase{"Minus20dBSlowerAtPlus6", Spin, 20.0, 0.4, 6.0, 4},
+                    // At 0 dB the marks between the nulls stand too near the noise for their
+                    // peaks alone to tell -20 dB nulls from -10 dB ones, but the key-down they
+                    // keep at the nulls' bottoms does; the ideal receiver reads about half the
+                    // lines there.
+                    SpinCase{"Minus20dBOnceASecondAtZero", Spin, 20.0, 1.0, 0.0, 3, 42},
+                    SpinCase{"Minus20dBSlowerAtZero", Spin, 20.0, 0.4, 0.0, 3, 46}),
     orvane::test::CaseName());
 
 TEST(SpinNullsInTheLine, ASureLineTheNullsReadOtherwiseIsLeftUnsure) {
@@ -155,14 +163,15 @@ LaidOut laid_out(const std::string& line, double unit) {
 
 constexpr double NullUnit = 24.0; ///< frames a dot, 20 WPM
 
-/// "T1K23WQ6L7" keyed at `amplitude` a frame against noise of energy 1, through -20 dB nulls
-/// twice a second, one at the middle of the dah of K, as evidence and as its reading.
+/// "T1K23WQ6L7" keyed at `amplitude` a frame against noise of energy 1, through nulls twice a
+/// second that leave `floor` of the power (-20 dB unless told), one at the middle of the dah of
+/// K, as evidence and as its reading.
 struct NulledLine {
     LaidOut laid = laid_out("T1K23WQ6L7", NullUnit);
     orvane::morse::Evidence evidence;
 };
 
-NulledLine nulled_line(double amplitude) {
+NulledLine nulled_line(double amplitude, double floor = 0.01) {
     NulledLine line;
     const auto [k_from, k_to] = line.laid.outcome.marks[2][0];
     const double null_at = 0.5 * (k_from + k_to);
@@ -173,7 +182,7 @@ NulledLine nulled_line(double amplitude) {
     const std::vector<bool>& down = line.laid.down;
     for (std::size_t k = 0; k < down.size() + 3 * std::size_t(NullUnit); ++k) {
         const double s = std::sin(std::numbers::pi * (static_cast<double>(k) - null_at) / period);
-        const double gain = std::sqrt(s * s + 0.01 * (1.0 - s * s));
+        const double gain = std::sqrt(s * s + floor * (1.0 - s * s));
         const bool keyed = k < down.size() && down[k];
         sums.emplace_back(static_cast<float>(keyed ? amplitude * gain : 0.0) + gauss(rng),
                           gauss(rng));
@@ -197,19 +206,39 @@ TEST(SpinNullsInTheEvidence, ADahsMiddleInANullReadsAsKeyDownWhileAGapAwayFromOn
     const double gap_from = outcome.marks[3][0][1];
     const double gap_to = outcome.marks[3][1][0];
     const double steady_middle = ratio(middle_from, middle_to);
-    ASSERT_TRUE(orvane::morse::follow_nulls(line.evidence, outcome, NullUnit));
+    ASSERT_NE(orvane::morse::follow_nulls(line.evidence, outcome, NullUnit),
+              orvane::morse::NullsRead::No);
     EXPECT_LT(steady_middle, 0.0) << "the steady level takes the null for key-up";
     EXPECT_GT(ratio(middle_from, middle_to), 0.0);
     EXPECT_LT(ratio(gap_from, gap_to), -3.0);
 }
 
-TEST(SpinNullsInTheEvidence, MarksNearTheNoiseKeepTheEvidenceAsItWas) {
-    // A window of a dot some 130 over noise, about 0 dB: a -10 dB spin's nulls fit as deeper
-    // ones there, and reading them that deep costs lines.
+TEST(SpinNullsInTheEvidence, DeepNullsNearTheNoiseAreFollowedWhereTheirBottomsShowThemDeep) {
+    // A window of a dot some 130 over noise, about 0 dB, where an ideal receiver still reads
+    // half the lines through -20 dB nulls twice a second: the marks keep almost nothing at the
+    // nulls' bottoms, which no -10 dB null leaves them.
     NulledLine line = nulled_line(2.3);
-    const std::vector<double> before = line.evidence.prefix.llr;
-    EXPECT_FALSE(orvane::morse::follow_nulls(line.evidence, line.laid.outcome, NullUnit));
-    EXPECT_EQ(line.evidence.prefix.llr, before);
+    const orvane::morse::SearchOutcome& outcome = line.laid.outcome;
+    const double middle_from = outcome.marks[2][0][0] + NullUnit;
+    const double middle_to = outcome.marks[2][0][1] - NullUnit;
+    ASSERT_EQ(orvane::morse::follow_nulls(line.evidence, outcome, NullUnit),
+              orvane::morse::NullsRead::NearNoise);
+    EXPECT_GT(line.evidence.prefix.llr[static_cast<std::size_t>(middle_to)] -
+                  line.evidence.prefix.llr[static_cast<std::size_t>(middle_from)],
+              0.0);
+}
+
+TEST(SpinNullsInTheEvidence, MarksNearTheNoiseKeepTheEvidenceAsItWas) {
+    // About 0 dB a -10 dB spin's nulls fit as deeper ones, and reading them that deep costs
+    // lines; and further down even -20 dB nulls leave the marks too weak to place them by.
+    for (const auto& [amplitude, floor] : {std::pair{2.3, 0.1}, std::pair{1.4, 0.01}}) {
+        NulledLine line = nulled_line(amplitude, floor);
+        const std::vector<double> before = line.evidence.prefix.llr;
+        EXPECT_EQ(orvane::morse::follow_nulls(line.evidence, line.laid.outcome, NullUnit),
+                  orvane::morse::NullsRead::No)
+            << "amplitude " << amplitude << ", floor " << floor;
+        EXPECT_EQ(line.evidence.prefix.llr, before);
+    }
 }
 
 } // namespace
