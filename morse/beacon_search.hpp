@@ -3,6 +3,7 @@
 #include "morse/beacon_format.hpp"
 #include "morse/element_chain.hpp"
 #include "morse/keying_timing.hpp"
+#include "morse/soft_envelope.hpp"
 
 #include <array>
 #include <cstdint>
@@ -21,6 +22,9 @@ struct SearchRequest {
     double start_first = 0.0; ///< earliest frame for the first key-down
     double start_last = 0.0;  ///< latest frame for the first key-down
     KeyingTiming timing;      ///< the sender's lengths, in dots of `unit_frames`
+    /// The stretch's frames, for a coherent test of each short element gap of a character;
+    /// without them those gaps are read from the per-frame ratio alone.
+    KeyUpFrames key_ups;
 };
 
 /// The best beacon in the stretch, with the evidence for every alternative character.
@@ -80,6 +84,13 @@ private:
     int advance_at(int symbol, int position) const;
     void sample_grid(const SearchRequest& request, int positions);
     void score_symbols(const SearchRequest& request, int positions);
+    /// Fills key_up_tests_ for the element gaps of the current timing, where they are short.
+    void test_key_ups(const SearchRequest& request);
+    /// Adds to `sum` (starts [0, count)) the coherent test of the gap before mark `m` of
+    /// `keying` in place of what the per-frame ratio says over it and the edges beside it, so
+    /// that a character keyed through the gap differs from it by that test alone.
+    void add_key_up_test(const Keying& keying, int m, const double* llr, const double* outside,
+                         double* sum, int count) const;
     void score_edges(int positions);
     void forward(int starts);
     /// Carries the best scores `from` the starts [lo, hi) through `symbol` into `to`, each to
@@ -105,6 +116,14 @@ private:
     std::array<int, BeaconLength> fixed_{};     ///< symbol at each prefix position, -1 for payload
     std::vector<double> llr_grid_;              ///< prefix sums sampled on the grid, lead-in first
     std::vector<double> outside_grid_;          ///< the same for the outside evidence
+    /// Per element gap length in steps: the log-likelihood ratio of one coherent window over
+    /// that gap starting at each grid position, key-down against key-up; empty where the
+    /// per-frame ratio reads the gaps.
+    struct KeyUpTest {
+        int length = 0;          ///< the gap, in steps
+        std::vector<double> llr; ///< the test's ratio at each grid position
+    };
+    std::vector<KeyUpTest> key_up_tests_;
     std::vector<double> symbol_scores_;         ///< SymbolCount rows of grid positions
     std::array<int, SymbolCount> mark_order_{}; ///< symbols in the order of their marks' places
     /// Leading marks each symbol in that order shares with the one before it.
