@@ -59,6 +59,10 @@ constexpr double ShortElementGap = 0.8;
 constexpr double AlikeLength = 0.25;
 /// Share of a dot left out of the phase reference at the far end of each dit beside the gap.
 constexpr double ReferenceEdge = 0.25;
+/// Key-down level (mark SNR) of the gap's window from which the test starts to stand in for the
+/// per-frame ratio, and from which it does so wholly.
+constexpr double UntestedGapSnr = 8.0;
+constexpr double TestedGapSnr = 12.0;
 constexpr double Impossible = -std::numeric_limits<double>::infinity();
 /// Starts apart that one pass of a scatter takes in turn.
 constexpr int ScatterStride = 4;
@@ -293,7 +297,8 @@ void BeaconSearch::test_key_ups(const SearchRequest& request) {
                             [&](const KeyUpTest& test) { return test.length == length; })) {
                 continue;
             }
-            KeyUpTest test{length, std::vector<double>(static_cast<std::size_t>(count), 0.0)};
+            KeyUpTest test{length, std::vector<double>(static_cast<std::size_t>(count), 0.0),
+                           std::vector<double>(static_cast<std::size_t>(count), 0.0)};
             for (int j = 0; j < count; ++j) {
                 const double from = request.start_first + (j - lead_steps_) * step;
                 const auto first = static_cast<std::size_t>(std::clamp(std::round(from), 0.0, n));
@@ -312,8 +317,14 @@ void BeaconSearch::test_key_ups(const SearchRequest& request) {
                 // steadily, and the gap lies halfway.
                 const std::complex<double> around =
                     sums.sums[first] - sums.sums[before] + sums.sums[after] - sums.sums[last];
+                // Deep in noise the test says less than the frames' own ratio does about where
+                // a line's marks lie, and the score a fist's lines gain by it would choose fists
+                // there: it takes over from the ratio as the gap's key-down level rises.
+                const double share =
+                    std::clamp((level - UntestedGapSnr) / (TestedGapSnr - UntestedGapSnr), 0.0, 1.0);
+                test.share[static_cast<std::size_t>(j)] = share;
                 test.llr[static_cast<std::size_t>(j)] =
-                    in_phase_llr(sums, first, last, around, level);
+                    share * in_phase_llr(sums, first, last, around, level);
             }
             key_up_tests_.push_back(std::move(test));
         }
@@ -329,10 +340,12 @@ void BeaconSearch::add_key_up_test(const Keying& keying, int m, const double* ll
     const auto test = std::find_if(key_up_tests_.begin(), key_up_tests_.end(),
                                    [&](const KeyUpTest& t) { return t.length == from - end; });
     const double* key_down = test->llr.data() + lead_steps_ + end;
+    const double* share = test->share.data() + lead_steps_ + end;
     for (int g = 0; g < count; ++g) {
-        sum[g] += llr[g + from + before] - llr[g + end - after] -
-                  (outside[g + end + after] - outside[g + end - after]) -
-                  (outside[g + from + before] - outside[g + from - before]) - key_down[g];
+        sum[g] += share[g] * (llr[g + from + before] - llr[g + end - after] -
+                              (outside[g + end + after] - outside[g + end - after]) -
+                              (outside[g + from + before] - outside[g + from - before])) -
+                  key_down[g];
     }
 }
 

@@ -121,7 +121,8 @@ private:
     /// per-frame ratio reads the gaps.
     struct KeyUpTest {
         int length = 0;          ///< the gap, in steps
-        std::vector<double> llr; ///< the test's ratio at each grid position
+        std::vector<double> llr;   ///< the test's ratio at each grid position, times `share`
+        std::vector<double> share; ///< how far the test stands in for the per-frame ratio
     };
     std::vector<KeyUpTest> key_up_tests_;
     std::vector<double> symbol_scores_;         ///< SymbolCount rows of grid positions
