@@ -276,12 +276,24 @@ void BeaconSearch::sample_grid(const SearchRequest& request, int positions) {
 
 void BeaconSearch::test_key_ups(const SearchRequest& request) {
     key_up_tests_.clear();
+    gap_tests_.clear();
     const KeyUpFrames& frames = request.key_ups;
     const KeyingTiming& timing = request.timing;
-    if (frames.frames == nullptr || frames.level.empty() || chained_ ||
+    if (frames.frames == nullptr || frames.level.empty() ||
         timing.element_gap >= ShortElementGap ||
         std::abs(timing.dah - 2.0 * timing.dit - timing.element_gap) > AlikeLength) {
         return;
+    }
+    std::vector<int> lengths;
+    if (chained_) {
+        lengths = chain_.gap_lengths();
+    } else {
+        for (const Keying& keying : keying_) {
+            for (int m = 1; m < keying.mark_count; ++m) {
+                lengths.push_back(keying.marks[static_cast<std::size_t>(m)][0] -
+                                  keying.marks[static_cast<std::size_t>(m - 1)][1]);
+            }
+        }
     }
     const double step = request.unit_frames / StepsPerUnit;
     const auto n = static_cast<double>(frames.level.size());
@@ -289,45 +301,45 @@ void BeaconSearch::test_key_ups(const SearchRequest& request) {
     // Frames of the marks either side that give the phase, short of the far edge of a dit.
     const auto mark =
         static_cast<std::size_t>(std::lround((timing.dit - ReferenceEdge) * request.unit_frames));
-    for (const Keying& keying : keying_) {
-        for (int m = 1; m < keying.mark_count; ++m) {
-            const int length = keying.marks[static_cast<std::size_t>(m)][0] -
-                               keying.marks[static_cast<std::size_t>(m - 1)][1];
-            if (std::any_of(key_up_tests_.begin(), key_up_tests_.end(),
-                            [&](const KeyUpTest& test) { return test.length == length; })) {
+    for (const int length : lengths) {
+        if (std::any_of(key_up_tests_.begin(), key_up_tests_.end(),
+                        [&](const KeyUpTest& test) { return test.length == length; })) {
+            continue;
+        }
+        KeyUpTest test{length, std::vector<double>(static_cast<std::size_t>(count), 0.0),
+                       std::vector<double>(static_cast<std::size_t>(count), 0.0)};
+        for (int j = 0; j < count; ++j) {
+            const double from = request.start_first + (j - lead_steps_) * step;
+            const auto first = static_cast<std::size_t>(std::clamp(std::round(from), 0.0, n));
+            const auto last =
+                static_cast<std::size_t>(std::clamp(std::round(from + length * step), 0.0, n));
+            if (last < first + 2) {
                 continue;
             }
-            KeyUpTest test{length, std::vector<double>(static_cast<std::size_t>(count), 0.0),
-                           std::vector<double>(static_cast<std::size_t>(count), 0.0)};
-            for (int j = 0; j < count; ++j) {
-                const double from = request.start_first + (j - lead_steps_) * step;
-                const auto first = static_cast<std::size_t>(std::clamp(std::round(from), 0.0, n));
-                const auto last =
-                    static_cast<std::size_t>(std::clamp(std::round(from + length * step), 0.0, n));
-                if (last < first + 2) {
-                    continue;
-                }
-                // A key-down window's mark SNR grows with its frames.
-                const double level = frames.level[(first + last) / 2] *
-                                     static_cast<double>(last - first) / frames.width;
-                const std::size_t before = first > mark ? first - mark : 0;
-                const std::size_t after = std::min(frames.level.size(), last + mark);
-                const CoherentPrefix& sums = *frames.frames;
-                // Both sides together: a tone a little off the tracked one turns the phase
-                // steadily, and the gap lies halfway.
-                const std::complex<double> around =
-                    sums.sums[first] - sums.sums[before] + sums.sums[after] - sums.sums[last];
-                // Deep in noise the test says less than the frames' own ratio does about where
-                // a line's marks lie, and the score a fist's lines gain by it would choose fists
-                // there: it takes over from the ratio as the gap's key-down level rises.
-                const double share =
-                    std::clamp((level - UntestedGapSnr) / (TestedGapSnr - UntestedGapSnr), 0.0, 1.0);
-                test.share[static_cast<std::size_t>(j)] = share;
-                test.llr[static_cast<std::size_t>(j)] =
-                    share * in_phase_llr(sums, first, last, around, level);
-            }
-            key_up_tests_.push_back(std::move(test));
+            // A key-down window's mark SNR grows with its frames.
+            const double level = frames.level[(first + last) / 2] *
+                                 static_cast<double>(last - first) / frames.width;
+            const std::size_t before = first > mark ? first - mark : 0;
+            const std::size_t after = std::min(frames.level.size(), last + mark);
+            const CoherentPrefix& sums = *frames.frames;
+            // Both sides together: a tone a little off the tracked one turns the phase
+            // steadily, and the gap lies halfway.
+            const std::complex<double> around =
+                sums.sums[first] - sums.sums[before] + sums.sums[after] - sums.sums[last];
+            // Deep in noise the test says less than the frames' own ratio does about where
+            // a line's marks lie, and the score a fist's lines gain by it would choose fists
+            // there: it takes over from the ratio as the gap's key-down level rises.
+            const double share =
+                std::clamp((level - UntestedGapSnr) / (TestedGapSnr - UntestedGapSnr), 0.0, 1.0);
+            test.share[static_cast<std::size_t>(j)] = share;
+            test.llr[static_cast<std::size_t>(j)] =
+                share * in_phase_llr(sums, first, last, around, level);
         }
+        key_up_tests_.push_back(std::move(test));
+    }
+    for (const KeyUpTest& test : key_up_tests_) {
+        gap_tests_.push_back({test.length, test.llr.data() + lead_steps_,
+                              test.share.data() + lead_steps_});
     }
 }
 
@@ -359,7 +371,7 @@ void BeaconSearch::score_symbols(const SearchRequest& request, int positions) {
     if (chained_) {
         lengths_.resize(symbol_scores_.size());
         chain_.mark_scores(llr, outside, gap_steps_, positions, symbol_scores_.data(),
-                           lengths_.data(), positions);
+                           lengths_.data(), positions, gap_tests_);
     }
     const auto fitting_of = [&](const Keying& keying) {
         return std::clamp(
@@ -667,9 +679,14 @@ void BeaconSearch::place_marks(int symbol, int position,
     const Keying& keying = keying_[static_cast<std::size_t>(symbol)];
     std::array<std::array<int, 2>, MostMarks> placed = keying.marks;
     if (chained_) {
+        std::vector<GapTest> tests = gap_tests_;
+        for (GapTest& test : tests) {
+            test.llr += position;
+            test.share += position;
+        }
         placed = chain_.place(symbol, advance_at(symbol, position) - gap_steps_,
                               llr_grid_.data() + lead_steps_ + position,
-                              outside_grid_.data() + lead_steps_ + position);
+                              outside_grid_.data() + lead_steps_ + position, tests);
     }
     for (int m = 0; m < keying.mark_count; ++m) {
         for (std::size_t edge = 0; edge < 2; ++edge) {

@@ -125,6 +125,7 @@ private:
         std::vector<double> share; ///< how far the test stands in for the per-frame ratio
     };
     std::vector<KeyUpTest> key_up_tests_;
+    std::vector<GapTest> gap_tests_; ///< the same for the element chain
     std::vector<double> symbol_scores_;         ///< SymbolCount rows of grid positions
     std::array<int, SymbolCount> mark_order_{}; ///< symbols in the order of their marks' places
     /// Leading marks each symbol in that order shares with the one before it.
