@@ -50,9 +50,9 @@ constexpr double WordGapMargin = 0.5;
 /// speed lock then kept (ebook2cw's 20 WPM at -9 dB read at 19.6).
 constexpr double ReachedWordGapNoise = 0.06;
 /// Element gaps shorter than this, in dots, are tested as one window held against the phase of
-/// the marks either side: a window of half a dot centred in a gap of 0.6 sees those marks from
-/// most of the gap's frames, and a heavy fist's ".." and "-", alike in length where a dah is
-/// two dits and the gap between them (within AlikeLength dots), differ in nothing else. A dah
+/// the marks either side, where a dah is as long as two dits and the gap between them (within
+/// AlikeLength dots): a window of half a dot centred in a gap of 0.6 sees those marks from
+/// most of the gap's frames, and a heavy fist's ".." and "-" differ in nothing else. A dah
 /// keeps its phase through, so the frames where ".." has its gap are key-down in phase with
 /// the frames either side, and only the noise's part in that phase is left under a real gap.
 constexpr double ShortElementGap = 0.8;
@@ -279,8 +279,7 @@ void BeaconSearch::test_key_ups(const SearchRequest& request) {
     gap_tests_.clear();
     const KeyUpFrames& frames = request.key_ups;
     const KeyingTiming& timing = request.timing;
-    if (frames.frames == nullptr || frames.level.empty() ||
-        timing.element_gap >= ShortElementGap ||
+    if (frames.frames == nullptr || frames.level.empty() || timing.element_gap >= ShortElementGap ||
         std::abs(timing.dah - 2.0 * timing.dit - timing.element_gap) > AlikeLength) {
         return;
     }
@@ -317,8 +316,8 @@ void BeaconSearch::test_key_ups(const SearchRequest& request) {
                 continue;
             }
             // A key-down window's mark SNR grows with its frames.
-            const double level = frames.level[(first + last) / 2] *
-                                 static_cast<double>(last - first) / frames.width;
+            const double level =
+                frames.level[(first + last) / 2] * static_cast<double>(last - first) / frames.width;
             const std::size_t before = first > mark ? first - mark : 0;
             const std::size_t after = std::min(frames.level.size(), last + mark);
             const CoherentPrefix& sums = *frames.frames;
@@ -338,8 +337,8 @@ void BeaconSearch::test_key_ups(const SearchRequest& request) {
         key_up_tests_.push_back(std::move(test));
     }
     for (const KeyUpTest& test : key_up_tests_) {
-        gap_tests_.push_back({test.length, test.llr.data() + lead_steps_,
-                              test.share.data() + lead_steps_});
+        gap_tests_.push_back(
+            {test.length, test.llr.data() + lead_steps_, test.share.data() + lead_steps_});
     }
 }
 

@@ -76,6 +76,14 @@ private:
         int steps = 0; ///< first key-down to last key-up
     };
 
+    /// The coherent test of an element gap of one length starting at each grid position (lead-in
+    /// first), key-down against key-up.
+    struct KeyUpTest {
+        int length = 0;            ///< the gap, in steps
+        std::vector<double> llr;   ///< the test's ratio, times `share`
+        std::vector<double> share; ///< how far the test stands in for the per-frame ratio
+    };
+
     /// Lays out every character's marks on the grid for `timing`.
     void set_timing(const KeyingTiming& timing);
     /// Grid steps from the start of `symbol` to the nominal start of the next character.
@@ -116,16 +124,6 @@ private:
     std::array<int, BeaconLength> fixed_{};     ///< symbol at each prefix position, -1 for payload
     std::vector<double> llr_grid_;              ///< prefix sums sampled on the grid, lead-in first
     std::vector<double> outside_grid_;          ///< the same for the outside evidence
-    /// Per element gap length in steps: the log-likelihood ratio of one coherent window over
-    /// that gap starting at each grid position, key-down against key-up; empty where the
-    /// per-frame ratio reads the gaps.
-    struct KeyUpTest {
-        int length = 0;          ///< the gap, in steps
-        std::vector<double> llr;   ///< the test's ratio at each grid position, times `share`
-        std::vector<double> share; ///< how far the test stands in for the per-frame ratio
-    };
-    std::vector<KeyUpTest> key_up_tests_;
-    std::vector<GapTest> gap_tests_; ///< the same for the element chain
     std::vector<double> symbol_scores_;         ///< SymbolCount rows of grid positions
     std::array<int, SymbolCount> mark_order_{}; ///< symbols in the order of their marks' places
     /// Leading marks each symbol in that order shares with the one before it.
@@ -153,6 +151,10 @@ private:
     int found_end_ = 0;          ///< grid position where that line's word gap begins
     /// The last character's rivals are weighed over the key-up after the best line.
     bool weigh_common_ = false;
+    /// One per element gap length of the current timing; empty where the per-frame ratio reads
+    /// the gaps.
+    std::vector<KeyUpTest> key_up_tests_;
+    std::vector<GapTest> gap_tests_; ///< the same for the element chain
 };
 
 } // namespace orvane::morse
