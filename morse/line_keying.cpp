@@ -229,13 +229,15 @@ std::optional<std::size_t> word_gap_inside(std::span<const std::complex<float>> 
         return std::nullopt;
     }
     // A sender's own character gap, however long (Farnsworth spacing), is what most gaps are.
+    // Noise splits some of them into shorter runs (a Farnsworth line at -3 dB: a median of half
+    // its character gap), so the usual gap is read off the longer ones.
     std::vector<std::size_t> lengths;
     for (const Run& gap : gaps) {
         lengths.push_back(gap.length);
     }
-    const auto middle = lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2);
-    std::nth_element(lengths.begin(), middle, lengths.end());
-    const double usual = static_cast<double>(*middle);
+    const auto upper = lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() * 3 / 4);
+    std::nth_element(lengths.begin(), upper, lengths.end());
+    const double usual = static_cast<double>(*upper);
     for (const Run& gap : gaps) {
         const auto length = static_cast<double>(gap.length);
         if (length > WordGapShows * unit && length > BeyondUsualGap * usual) {

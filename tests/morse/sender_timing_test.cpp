@@ -364,6 +364,31 @@ TEST(IndependentGenerator, Ebook2cwFarnsworthIsReadAtItsCharacterSpeed) {
     }
 }
 
+// The same recording at -6 dB in twelve noises: noise splits many of the long character gaps
+// into shorter key-up runs, and against their median the whole gaps looked like word gaps
+// inside the line, which was dropped (7 of these 36 lines were read, 27 now).
+TEST(IndependentGenerator, Ebook2cwFarnsworthIsReadDeepInNoise) {
+    const std::vector<std::string> sent{"T1R7QM2VXE", "T1K0P9ZD4H", "T18WJC3NLU"};
+    const orvane::cwgen::Recording keyed = orvane::cwgen::read_sound_file(
+        std::string(ORVANE_MORSE_TEST_DATA) + "/farnsworth_24wpm_650hz_ebook2cw.ogg");
+    int exact = 0;
+    std::string per_seed;
+    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+        orvane::cwgen::Recipe recipe;
+        recipe.snr_db = -6.0;
+        recipe.seed = seed;
+        orvane::cwgen::Recording recording =
+            orvane::cwgen::render_noise(keyed.seconds() + 4.0, recipe);
+        orvane::cwgen::mix_in(recording, keyed, 2.0, recipe.amplitude);
+
+        const std::vector<orvane::morse::HeardBeacon> heard = orvane::cwgen::listen(recording);
+
+        exact += exact_lines(sent, heard);
+        per_seed += " " + testing::PrintToString(orvane::cwgen::lines_of(heard));
+    }
+    EXPECT_GE(exact, 24) << per_seed;
+}
+
 std::vector<orvane::morse::KeyRun> runs_of(const std::vector<double>& lengths) {
     std::vector<orvane::morse::KeyRun> runs;
     bool down = true;
