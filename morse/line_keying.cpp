@@ -70,6 +70,11 @@ constexpr double NullGapDots = 4.5;
 /// Dots of the marks beside a gap a null may take: a slower null that takes more leaves the
 /// line's reading there a guess, and its gap is not excused.
 constexpr double NullTakesDots = 2.0;
+/// Mark SNR of a dot-long window between the nulls from which a fitted null excuses a long
+/// key-up: about -1.5 dB in 2500 Hz at 20 WPM, where an ideal receiver still reads some of the
+/// lines through -20 dB nulls twice a second. Lower, noise takes the marks between the nulls as
+/// well, and their rate fits noise.
+constexpr double NullsExcuseGaps = 100.0;
 /// Confidence left to each character of a line that may not be the satellite's.
 constexpr double EvenChance = 0.5;
 
@@ -199,7 +204,7 @@ std::optional<std::size_t> word_gap_inside(std::span<const std::complex<float>> 
         if (!nulls) {
             nulls = periodic_nulls(keyed_runs(energy, quiet));
         }
-        if (!*nulls || (*nulls)->level < NullsReadable) {
+        if (!*nulls || (*nulls)->level < NullsExcuseGaps) {
             return false;
         }
         // A null keeps under QuietShare of the level for a share of its period; one at a

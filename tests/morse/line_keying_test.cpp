@@ -151,7 +151,8 @@ Frames spin_faded(const std::string& units, double amplitude, double dots_per_nu
 struct SpinCase {
     const char* name;
     double dots_per_null;
-    double amplitude; ///< 2.8 gives windows of a dot some 190 over noise, 3.5 some 300
+    double amplitude; ///< 2.8 gives windows of a dot some 190 over noise, 3.5 some 300, 2.3
+                      ///< some 130 (about 0 dB in 2500 Hz at 20 WPM)
     double at;
     int word_gap_dots; ///< key-up after the fifth character, 0: a character gap
 };
@@ -185,7 +186,12 @@ INSTANTIATE_TEST_SUITE_P(
                     SpinCase{"EveryTwoAndAHalfSecondsStrong", 41.7, 3.5, 1.0, 0},
                     SpinCase{"WordGapTwiceASecond", 8.33, 3.5, 0.0, 7},
                     SpinCase{"WordGapOnceASecond", 16.7, 2.8, 5.0, 7},
-                    SpinCase{"WordGapEveryTwoAndAHalfSeconds", 41.7, 2.8, 0.0, 7}),
+                    SpinCase{"WordGapEveryTwoAndAHalfSeconds", 41.7, 2.8, 0.0, 7},
+                    // At 0 dB an ideal receiver still reads half the lines through -20 dB
+                    // nulls twice a second, and a null at a character gap must not drop them.
+                    SpinCase{"TwiceASecondNearTheNoise", 8.33, 2.3, 2.0, 0},
+                    SpinCase{"OnceASecondNearTheNoise", 16.7, 2.3, 9.5, 0},
+                    SpinCase{"WordGapTwiceASecondNearTheNoise", 8.33, 2.3, 0.0, 7}),
     orvane::test::CaseName());
 
 TEST(LineKeying, KeyedLengthFollowsTheCharactersAndSpeed) {
