@@ -384,7 +384,8 @@ TEST(IndependentGenerator, Ebook2cwFarnsworthIsReadDeepInNoise) {
         const std::vector<orvane::morse::HeardBeacon> heard = orvane::cwgen::listen(recording);
 
         exact += exact_lines(sent, heard);
-        per_seed += " " + testing::PrintToString(orvane::cwgen::lines_of(heard));
+        per_seed += ' ';
+        per_seed += testing::PrintToString(orvane::cwgen::lines_of(heard));
     }
     EXPECT_GE(exact, 24) << per_seed;
 }
