@@ -120,6 +120,18 @@ constexpr double MinKeyingExcess = 0.15;
 /// The gap counts as key-up while its excess is below this share of the keying's.
 constexpr double QuietShare = 0.3;
 
+/// Confidence under which every character of a line leaves it no reading at all: the level
+/// model fits none of it.
+constexpr double FitsNowhere = 0.1;
+
+/// Whether no character of `heard` is read with any confidence. An early look finds such a line
+/// where a deep fade inside a line passed for its word gap and the search fitted a line to what
+/// keying came before: the long stretch, which holds the keying after the fade, reads it.
+bool fits_nowhere(const HeardBeacon& heard) {
+    return std::all_of(heard.chars.begin(), heard.chars.end(),
+                       [](const CharGuess& guess) { return guess.confidence < FitsNowhere; });
+}
+
 /// The swing of `level` at the windows of `energy` that hold key-down at mark SNR `mark_snr`
 /// (level_swing()); 1 with too few of them.
 double marks_level_swing(std::span<const float> energy, std::span<const float> level,
@@ -264,6 +276,9 @@ void BeaconScanner::look_early(std::int64_t end, std::vector<HeardBeacon>& out) 
         const std::optional<Candidate> found = find_line(end, end);
         if (!found) {
             quiet_search_from_ = end + std::lround(QuietUnits * look_unit());
+            return;
+        }
+        if (fits_nowhere(found->reading.heard)) {
             return;
         }
         const double line_end = static_cast<double>(found->begin) +

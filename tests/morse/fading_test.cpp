@@ -135,6 +135,29 @@ TEST(SpinNullsInTheLine, ASureLineTheNullsReadOtherwiseIsLeftUnsure) {
     }
 }
 
+TEST(SpinNullsInTheLine, ANullAfterACharacterGapDoesNotEndTheFirstLine) {
+    // Once a second -20 dB deep at +6 dB, a null takes the first marks of the "C" of
+    // T1DZ0IGXCZ: with the character gap before it the key-up is as long as a word gap. Before
+    // any speed is known, the early look there fitted T1DEDTJIGX, every character at nil
+    // confidence, to the keying before it and moved on past the line.
+    orvane::cwgen::Recipe recipe;
+    recipe.snr_db = 6.0;
+    recipe.seed = 153138;
+    recipe.fading.shape = orvane::cwgen::FadingShape::Spin;
+    recipe.fading.depth_db = 20.0;
+    recipe.fading.nulls_per_s = 1.0;
+    recipe.fading.phase = 2.0 * std::numbers::pi * 597.0 / 997.0;
+    const std::vector<std::string> sent = orvane::cwgen::random_lines(2, recipe.seed);
+    ASSERT_EQ(sent.front(), "T1DZ0IGXCZ");
+    const orvane::cwgen::Recording recording = orvane::cwgen::render(sent, recipe);
+
+    const std::vector<orvane::morse::HeardBeacon> heard = orvane::cwgen::listen(recording);
+
+    ASSERT_FALSE(heard.empty());
+    EXPECT_LT(heard.front().time_offset_s, 3.0);
+    EXPECT_EQ(heard.front().line, sent.front());
+}
+
 /// The key-down frames of `line` keyed at `unit` frames a dot with textbook lengths, as a
 /// reading lays them out, and each frame's key state.
 struct LaidOut {
