@@ -578,6 +578,7 @@ HeardBeacon BeaconScanner::accept(const Candidate& candidate) {
         (static_cast<double>(candidate.begin) + outcome.start_frame) / FrameRateHz;
     heard.tone_hz = at(candidate.begin + static_cast<std::int64_t>(outcome.start_frame)).tone_hz;
     heard.wpm = 1.2 / (unit / FrameRateHz);
+    heard.character_gap_dots = outcome.timing.character_gap;
     wpm_ = heard.wpm;
     if (fixed_unit_) {
         locked_unit_ = fixed_unit_;

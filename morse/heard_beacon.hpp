@@ -49,6 +49,8 @@ struct HeardBeacon {
     std::array<CharGuess, BeaconLength> chars; ///< one entry per character of `line`
     double tone_hz = 0.0;                      ///< tone frequency while the beacon was sent
     double wpm = 0.0;                          ///< keying speed of the beacon
+    /// The sender's character gap in dots, as the line was read with it.
+    double character_gap_dots = CharacterGapUnits;
 };
 
 } // namespace orvane::morse

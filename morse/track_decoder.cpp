@@ -54,7 +54,8 @@ TrackDecoder::GapCheck TrackDecoder::check_gaps(const HeardBeacon& beacon) const
     const std::vector<std::complex<float>> sums(sums_.begin() + first, sums_.begin() + last);
     const std::vector<float> noise(noise_.begin() + first, noise_.begin() + last);
     const std::optional<std::size_t> gap =
-        word_gap_inside(sums, noise, unit_seconds(std::max(beacon.wpm, 1.0)) * FrameRateHz);
+        word_gap_inside(sums, noise, unit_seconds(std::max(beacon.wpm, 1.0)) * FrameRateHz,
+                        beacon.character_gap_dots);
     if (!gap) {
         return GapCheck::None;
     }

@@ -366,7 +366,8 @@ TEST(IndependentGenerator, Ebook2cwFarnsworthIsReadAtItsCharacterSpeed) {
 
 // The same recording at -6 dB in twelve noises: noise splits many of the long character gaps
 // into shorter key-up runs, and against their median the whole gaps looked like word gaps
-// inside the line, which was dropped (7 of these 36 lines were read, 27 now).
+// inside the line, which was dropped (7 of these 36 lines were read; 27 with the gap read off
+// the longer key-ups; all with the sender's spaced-out gap as the least usual one).
 TEST(IndependentGenerator, Ebook2cwFarnsworthIsReadDeepInNoise) {
     const std::vector<std::string> sent{"T1R7QM2VXE", "T1K0P9ZD4H", "T18WJC3NLU"};
     const orvane::cwgen::Recording keyed = orvane::cwgen::read_sound_file(
@@ -387,7 +388,7 @@ TEST(IndependentGenerator, Ebook2cwFarnsworthIsReadDeepInNoise) {
         per_seed += ' ';
         per_seed += testing::PrintToString(orvane::cwgen::lines_of(heard));
     }
-    EXPECT_GE(exact, 24) << per_seed;
+    EXPECT_GE(exact, 33) << per_seed;
 }
 
 std::vector<orvane::morse::KeyRun> runs_of(const std::vector<double>& lengths) {
