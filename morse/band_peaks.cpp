@@ -21,6 +21,9 @@ constexpr double CleanFloor = 1e-4;
 /// a tone of its own would be decoded twice.
 constexpr int SidebandReach = 20;
 constexpr double SidebandShare = 0.03;
+/// Farther out, hard keying still spreads sidebands some 50 dB down; in clean audio nothing else
+/// stands under them, so a weaker tone must come within 40 dB of a stronger one anywhere.
+constexpr double FarSidebandShare = 1e-4;
 /// Local maxima looked at, strongest first, before the search for distinct tones gives up.
 constexpr std::size_t MaximaConsidered = 16;
 
@@ -139,8 +142,8 @@ std::vector<BandPeak> distinct_peaks(std::span<const double> power, double separ
         const double p = power[static_cast<std::size_t>(bin)];
         const bool apart = std::all_of(peaks.begin(), peaks.end(), [&](const BandPeak& stronger) {
             const double distance = std::abs(stronger.bin - bin);
-            return distance >= separation &&
-                   (distance > SidebandReach || p >= SidebandShare * stronger.power);
+            const double share = distance > SidebandReach ? FarSidebandShare : SidebandShare;
+            return distance >= separation && p >= share * stronger.power;
         });
         if (!apart || !may_be_present(power, bin)) {
             continue;
