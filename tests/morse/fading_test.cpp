@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <numbers>
 #include <ostream>
@@ -107,16 +108,23 @@ INSTANTIATE_TEST_SUITE_P(
                     SpinCase{"Minus20dBSlowerAtZero", Spin, 20.0, 0.4, 0.0, 3, 46}),
     orvane::test::CaseName());
 
+/// A -20 dB spin at +6 dB as a cell of the field table renders it: its seed, its null rate and
+/// its nulls' phase, in 997ths of a turn.
+orvane::cwgen::Recipe deep_spin_at_plus6(std::uint32_t seed, double nulls_per_s, int phase) {
+    orvane::cwgen::Recipe recipe;
+    recipe.snr_db = 6.0;
+    recipe.seed = seed;
+    recipe.fading.shape = orvane::cwgen::FadingShape::Spin;
+    recipe.fading.depth_db = 20.0;
+    recipe.fading.nulls_per_s = nulls_per_s;
+    recipe.fading.phase = 2.0 * std::numbers::pi * phase / 997.0;
+    return recipe;
+}
+
 TEST(SpinNullsInTheLine, ASureLineTheNullsReadOtherwiseIsLeftUnsure) {
     // Twice a second -20 dB deep at +6 dB, a null at the end of the dah of the last "N" of
     // T1D5SR9UZN: read without the nulls it is "S", and every character is sure of itself.
-    orvane::cwgen::Recipe recipe;
-    recipe.snr_db = 6.0;
-    recipe.seed = 161057;
-    recipe.fading.shape = orvane::cwgen::FadingShape::Spin;
-    recipe.fading.depth_db = 20.0;
-    recipe.fading.nulls_per_s = 2.0;
-    recipe.fading.phase = 2.0 * std::numbers::pi * 540.0 / 997.0;
+    const orvane::cwgen::Recipe recipe = deep_spin_at_plus6(161057, 2.0, 540);
     const std::vector<std::string> sent = orvane::cwgen::random_lines(2, recipe.seed);
     ASSERT_EQ(sent.front(), "T1D5SR9UZN");
     const orvane::cwgen::Recording recording = orvane::cwgen::render(sent, recipe);
@@ -140,13 +148,7 @@ TEST(SpinNullsInTheLine, ANullAfterACharacterGapDoesNotEndTheFirstLine) {
     // T1DZ0IGXCZ: with the character gap before it the key-up is as long as a word gap. Before
     // any speed is known, the early look there fitted T1DEDTJIGX, every character at nil
     // confidence, to the keying before it and moved on past the line.
-    orvane::cwgen::Recipe recipe;
-    recipe.snr_db = 6.0;
-    recipe.seed = 153138;
-    recipe.fading.shape = orvane::cwgen::FadingShape::Spin;
-    recipe.fading.depth_db = 20.0;
-    recipe.fading.nulls_per_s = 1.0;
-    recipe.fading.phase = 2.0 * std::numbers::pi * 597.0 / 997.0;
+    const orvane::cwgen::Recipe recipe = deep_spin_at_plus6(153138, 1.0, 597);
     const std::vector<std::string> sent = orvane::cwgen::random_lines(2, recipe.seed);
     ASSERT_EQ(sent.front(), "T1DZ0IGXCZ");
     const orvane::cwgen::Recording recording = orvane::cwgen::render(sent, recipe);
