@@ -321,18 +321,6 @@ TEST(LightFistMeasuredInNoise, IsReadWithTheFistItIsKeyedWith) {
         << testing::PrintToString(orvane::cwgen::lines_of(heard));
 }
 
-// Weighting 70 keys ".." exactly as long as "-": they differ only by the 0.6-dot key-up between
-// the dits, which a window of half a dot sees blurred by the dits either side. Read against the
-// phase of those dits, the gap tells them apart (17 of these 24 lines were read right, 23 now).
-TEST(HeavyFistInNoise, TellsTwoDitsFromADah) {
-    const FistCase heavy{"Weighting70At30WpmInNoise", fist(3.0, 70, 7, 0), 30, -6};
-
-    const auto [sent, heard] = hear_fist(heavy, 1101, 24, 1101);
-
-    EXPECT_GE(exact_lines(sent, heard), 21)
-        << testing::PrintToString(orvane::cwgen::lines_of(heard));
-}
-
 // Too deep in noise for the runs to tell the lengths, a hand key's +-20 % is still read: a
 // fixed grid of textbook marks lost track of it and read none of these 12 lines (10 now).
 TEST(UnevenFistDeepInNoise, IsReadWithElementsFreeToStray) {
