@@ -81,25 +81,6 @@ constexpr KeyingTiming stretched(double share) {
     return timing;
 }
 
-/// Both marks scaled, every element with its key-up still two dots.
-constexpr KeyingTiming scaled_marks() {
-    KeyingTiming timing;
-    timing.guessed = true;
-    timing.dit = ScaledDit;
-    timing.dah = ScaledDah;
-    timing.element_gap = 2.0 * DotUnits - ScaledDit;
-    timing.character_gap = ScaledCharacterGap;
-    return timing;
-}
-
-/// Textbook lengths keyed unevenly: each element strays from its length by `spread`.
-constexpr KeyingTiming uneven(double spread) {
-    KeyingTiming timing;
-    timing.guessed = true;
-    timing.spread = spread;
-    return timing;
-}
-
 constexpr std::array<KeyingTiming, 5> LikelyFists{weighted(FistWeighting), weighted(-FistWeighting),
                                                   with_dah(ShortFistDah), with_dah(LongFistDah),
                                                   stretched(FistStretch)};
@@ -183,11 +164,21 @@ std::span<const KeyingTiming> likely_fists() {
 }
 
 KeyingTiming scaled_light_fist() {
-    return scaled_marks();
+    // Both marks scaled, every element with its key-up still making up two dots.
+    KeyingTiming timing;
+    timing.guessed = true;
+    timing.dit = ScaledDit;
+    timing.dah = ScaledDah;
+    timing.element_gap = 2.0 * DotUnits - ScaledDit;
+    timing.character_gap = ScaledCharacterGap;
+    return timing;
 }
 
 KeyingTiming uneven_fist() {
-    return uneven(FistSpread);
+    KeyingTiming timing;
+    timing.guessed = true;
+    timing.spread = FistSpread;
+    return timing;
 }
 
 std::optional<SenderTiming> estimate_sender_timing(std::span<const KeyRun> runs) {

@@ -215,13 +215,16 @@ bool follow_level(Evidence& evidence, const SearchOutcome& outcome, double unit,
 
 namespace {
 
+/// The frame at `edge` of a stretch of `n` frames, held within it.
+std::size_t frame_within(double edge, std::size_t n) {
+    return static_cast<std::size_t>(std::clamp(edge, 0.0, static_cast<double>(n)));
+}
+
 /// The key-down runs of `outcome` with the peak excess of each one's core.
 std::vector<KeyedRun> keyed_runs(const Evidence& evidence, const SearchOutcome& outcome,
                                  double unit) {
     const std::size_t n = evidence.energy.size();
-    const auto core = [&](double edge) {
-        return static_cast<std::size_t>(std::clamp(edge, 0.0, static_cast<double>(n)));
-    };
+    const auto core = [n](double edge) { return frame_within(edge, n); };
     std::vector<KeyedRun> runs;
     for (std::size_t i = 0; i < outcome.symbols.size(); ++i) {
         const auto& pattern = Alphabet[static_cast<std::size_t>(outcome.symbols[i])].pattern;
@@ -247,9 +250,7 @@ std::optional<PeriodicNulls> marks_nulls(const Evidence& evidence, const SearchO
 
 NullsRead follow_nulls(Evidence& evidence, const SearchOutcome& outcome, double unit) {
     const std::size_t n = evidence.energy.size();
-    const auto core = [&](double edge) {
-        return static_cast<std::size_t>(std::clamp(edge, 0.0, static_cast<double>(n)));
-    };
+    const auto core = [n](double edge) { return frame_within(edge, n); };
     const std::vector<KeyedRun> runs = keyed_runs(evidence, outcome, unit);
     const std::optional<PeriodicNulls> nulls = periodic_nulls(runs);
     if (!nulls || nulls->floor > DeepNullShare) {
