@@ -1,5 +1,6 @@
 #include "morse/tone_tracker.hpp"
 
+#include "morse/harmonic_tones.hpp"
 #include "morse/working_rate.hpp"
 
 #include <algorithm>
@@ -17,6 +18,8 @@ constexpr int HalfAverage = 32; ///< spectra each side of the one estimated, abo
 constexpr double BinHz = WorkingRateHz / FrameSize;
 const int LowBin = static_cast<int>(std::floor(LowestToneHz / BinHz));
 const int HighBin = static_cast<int>(std::ceil(HighestToneHz / BinHz));
+/// Tones looked at beyond the tracks' number, in case some of them are harmonics.
+constexpr std::size_t HarmonicsRoom = 2;
 
 } // namespace
 
@@ -120,7 +123,14 @@ void ToneTracker::emit(std::vector<TonePoints>& out) {
 void ToneTracker::follow_tones() {
     const auto bins = static_cast<int>(sum_.size());
     if (!lock_hz_) {
-        tracks_.follow(distinct_peaks(sum_, TrackSeparationBins, MaxTracks), sum_);
+        // A few more than there are tracks, so that harmonics dropped leave room for stations.
+        std::vector<BandPeak> peaks =
+            distinct_peaks(sum_, TrackSeparationBins, MaxTracks + HarmonicsRoom);
+        drop_harmonics(peaks, LowBin, spectra_);
+        if (peaks.size() > MaxTracks) {
+            peaks.resize(MaxTracks);
+        }
+        tracks_.follow(peaks, sum_);
         return;
     }
     // A locked tone is sought only near where it was last heard.

@@ -82,7 +82,19 @@ TEST(BeaconBesideAQso, StatusShowsTheBeaconsToneNotTheStrongerOne) {
     EXPECT_NEAR(status.wpm, 20.0, 0.6);
 }
 
-TEST(BeaconsOnTwoTones, HearsTheLinesOfBoth) {
+struct SecondTone {
+    const char* name;
+    double tone_hz;
+    double level_db; ///< against the first
+};
+
+void PrintTo(const SecondTone& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BeaconsOnTwoTones : public testing::TestWithParam<SecondTone> {};
+
+TEST_P(BeaconsOnTwoTones, HearsTheLinesOfBoth) {
     orvane::cwgen::Recipe recipe;
     recipe.snr_db = 6.0;
     recipe.wpm = 20.0;
@@ -90,8 +102,8 @@ TEST(BeaconsOnTwoTones, HearsTheLinesOfBoth) {
     const std::vector<std::string> first = orvane::cwgen::random_lines(3, 73);
     const std::vector<std::string> second = orvane::cwgen::random_lines(3, 79);
     orvane::cwgen::Sender other;
-    other.tone_hz = 1250.0;
-    other.amplitude = recipe.amplitude;
+    other.tone_hz = GetParam().tone_hz;
+    other.amplitude = recipe.amplitude * std::pow(10.0, GetParam().level_db / 20.0);
     other.wpm = 24.0;
     recipe.others.push_back(
         {other, orvane::cwgen::key_texts(second, orvane::morse::unit_seconds(other.wpm), 3.0,
@@ -106,6 +118,40 @@ TEST(BeaconsOnTwoTones, HearsTheLinesOfBoth) {
     std::sort(sent.begin(), sent.end());
     std::sort(heard.begin(), heard.end());
     EXPECT_EQ(heard, sent);
+}
+
+// A weaker station where the first's harmonic would be keys on its own, and is a station: only a
+// tone keyed with the one under it is taken for its harmonic.
+INSTANTIATE_TEST_SUITE_P(Tones, BeaconsOnTwoTones,
+                         testing::Values(SecondTone{"At1250Hz", 1250.0, 0.0},
+                                         SecondTone{"WeakerAtThreeTimesTheFirstsTone", 2100.0,
+                                                    -4.0}),
+                         orvane::test::CaseName{});
+
+// A square-wave tone keys its odd harmonics with it. Its third, 10 dB under it at three times its
+// tone, was followed as a station of its own: at 0 dB under spin fading that station's garbled
+// copies of the beacon were heard as lines and disputed the beacon's own lines down to 0.50.
+TEST(SquareWaveTone, ItsHarmonicIsNotTakenForAStation) {
+    const std::vector<std::string> sent = orvane::cwgen::random_lines(8, 41);
+    orvane::cwgen::Recipe recipe;
+    recipe.snr_db = 0.0;
+    recipe.seed = 43;
+    recipe.fading = {orvane::cwgen::FadingShape::Spin, 1.0, 10.0, 0.0};
+    orvane::cwgen::Recording recording = orvane::cwgen::render(sent, recipe);
+    orvane::cwgen::Recipe third = recipe;
+    third.snr_db.reset();
+    third.tone_hz = 3.0 * recipe.tone_hz;
+    third.amplitude = recipe.amplitude / 3.0;
+    orvane::cwgen::mix_into(recording, orvane::cwgen::render(sent, third));
+
+    const std::vector<orvane::morse::HeardBeacon> heard = orvane::cwgen::listen(recording);
+
+    int exact = 0;
+    for (const orvane::morse::HeardBeacon& beacon : heard) {
+        EXPECT_NEAR(beacon.tone_hz, recipe.tone_hz, 20.0) << beacon.line;
+        exact += std::count(sent.begin(), sent.end(), beacon.line) > 0 ? 1 : 0;
+    }
+    EXPECT_GE(exact, 6) << testing::PrintToString(orvane::cwgen::lines_of(heard));
 }
 
 } // namespace
