@@ -51,11 +51,13 @@ constexpr double DeepNullShare = 0.03;
 /// little above NullsReadable (about +4 dB in 2500 Hz at 20 WPM): near 0 dB the nulls of a
 /// -10 dB spin fit as deeper ones, and reading them that deep costs its lines.
 constexpr double NullsFollowed = 200.0;
-/// Down to this mark SNR (about -1 dB) the nulls are followed where the marks' own key-down at
+/// Down to this mark SNR (about -3.5 dB) the nulls are followed where the marks' own key-down at
 /// the nulls' bottoms shows them deep: under BottomShare of the level between them, over
 /// BottomFrames frames at least. A -10 dB spin leaves some 0.11 of the level there, a -20 dB
-/// one some 0.03.
-constexpr double DeepNullsFollowed = 100.0;
+/// one some 0.03. At -3 dB an ideal receiver still reads a tenth of the lines through -20 dB
+/// nulls, and without the nulls every one of them is lost; lower still, the marks are too weak
+/// to place the nulls by.
+constexpr double DeepNullsFollowed = 60.0;
 constexpr double BottomShare = 0.07;
 constexpr double BottomFrames = 20.0;
 /// Power share of the level the fitted nulls leave at most over the frames that measure the

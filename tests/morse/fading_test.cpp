@@ -253,6 +253,14 @@ TEST(SpinNullsInTheEvidence, DeepNullsNearTheNoiseAreFollowedWhereTheirBottomsSh
               0.0);
 }
 
+TEST(SpinNullsInTheEvidence, DeepNullsUnderTheNoiseAreFollowedToo) {
+    // A window of a dot some 75 over noise, about -3 dB: without the nulls every line an ideal
+    // receiver still reads there is lost in them.
+    NulledLine line = nulled_line(1.75);
+    ASSERT_EQ(orvane::morse::follow_nulls(line.evidence, line.laid.outcome, NullUnit),
+              orvane::morse::NullsRead::NearNoise);
+}
+
 TEST(SpinNullsInTheEvidence, MarksNearTheNoiseKeepTheEvidenceAsItWas) {
     // About 0 dB a -10 dB spin's nulls fit as deeper ones, and reading them that deep costs
     // lines; and further down even -20 dB nulls leave the marks too weak to place them by.
