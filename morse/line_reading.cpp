@@ -186,6 +186,30 @@ bool keyed_in_gaps(const LineFit& fit) {
     });
 }
 
+/// Leaves `guess` unsure, at no more than `most`.
+void cap(CharGuess& guess, double most) {
+    guess.confidence = std::min(guess.confidence, most);
+    guess.uncertain = true;
+}
+
+/// The last character of `outcome` that its alternatives, weighed over the key-up common to
+/// them, show fitting best, with its confidence, where the search chose another. The search
+/// lets each line claim the key-up after its own end: a mark more than sent, at a null's
+/// bottom after the line, then gains the key-up past the true line's end. The line's marks,
+/// ends and score stay as the search read them, since what comes after is scanned from them.
+std::optional<CharGuess> settled_last(const SearchOutcome& outcome, const LineFit& fit) {
+    const auto& last = outcome.alternatives.back();
+    const auto best = static_cast<int>(std::max_element(last.begin(), last.end()) - last.begin());
+    const int chosen = outcome.symbols.back();
+    if (best == chosen ||
+        !(last[static_cast<std::size_t>(best)] > last[static_cast<std::size_t>(chosen)])) {
+        return std::nullopt;
+    }
+    SearchOutcome settled = outcome;
+    settled.symbols.back() = best;
+    return char_guesses(settled, fit).back();
+}
+
 } // namespace
 
 std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base,
@@ -259,10 +283,13 @@ std::optional<Reading> read_levelled(BeaconSearch& search, const Evidence& base,
     // Near the noise the key-down left at a null's bottom is about as likely noise as a mark,
     // and the nulls' place rests on the line's own marks alone: no character read through them
     // is sure.
+    reading.settled_last = settled_last(reading.outcome, fit);
     if (nulls_read == NullsRead::NearNoise) {
         for (CharGuess& guess : heard.chars) {
-            guess.confidence = std::min(guess.confidence, NearNoiseConfidence);
-            guess.uncertain = true;
+            cap(guess, NearNoiseConfidence);
+        }
+        if (reading.settled_last) {
+            cap(*reading.settled_last, NearNoiseConfidence);
         }
     }
     return reading;
@@ -282,12 +309,23 @@ double payload_confidence(const Reading& reading) {
 void dispute(Reading& a, Reading& b) {
     for (std::size_t i = 0; i < a.heard.chars.size(); ++i) {
         if (a.heard.chars[i].best != b.heard.chars[i].best) {
-            for (CharGuess* guess : {&a.heard.chars[i], &b.heard.chars[i]}) {
-                guess->confidence = std::min(guess->confidence, DisputedConfidence);
-                guess->uncertain = true;
+            for (Reading* reading : {&a, &b}) {
+                cap(reading->heard.chars[i], DisputedConfidence);
+                if (i + 1 == a.heard.chars.size() && reading->settled_last) {
+                    cap(*reading->settled_last, DisputedConfidence);
+                }
             }
         }
     }
+}
+
+/// `reading` with the last character put in that fits best over the key-up its rivals share.
+std::optional<Reading> settle(std::optional<Reading> reading) {
+    if (reading && reading->settled_last) {
+        reading->heard.chars.back() = *reading->settled_last;
+        reading->heard.line.back() = reading->settled_last->best;
+    }
+    return reading;
 }
 
 /// Whether every payload character of `reading` is sure.
@@ -342,7 +380,7 @@ std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base, Sea
     // silence.
     const bool sure = reading && sure_payload(*reading);
     if (sure && !(swings && reading->level >= NullReadable)) {
-        return reading;
+        return settle(std::move(reading));
     }
     evidence = base;
     const NullsRead nulls =
@@ -365,7 +403,7 @@ std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base, Sea
             }
         }
     }
-    return reading;
+    return settle(std::move(reading));
 }
 
 } // namespace orvane::morse

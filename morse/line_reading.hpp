@@ -14,6 +14,9 @@ struct Reading {
     HeardBeacon heard;      ///< line and character guesses; time, tone and speed left to fill
     double signal_db = 0.0; ///< tone over noise in 2500 Hz at the line's start
     double level = 0.0;     ///< the line's steady key-down level, as a window's mark SNR
+    /// The last character that fits best over the key-up its rivals share after the line,
+    /// where the search chose another; put in once the reading is kept.
+    std::optional<CharGuess> settled_last;
 };
 
 /// Reads the best line whose start lies in `request`'s window, re-levelled for fading, with
