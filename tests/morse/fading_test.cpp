@@ -160,6 +160,47 @@ TEST(SpinNullsInTheLine, ANullAfterACharacterGapDoesNotEndTheFirstLine) {
     EXPECT_EQ(heard.front().line, sent.front());
 }
 
+/// A line whose last character the search read with a dit more than sent, at the bottom of a
+/// null just after the line, as a cell of the field table renders it.
+struct LastCharacterCase {
+    const char* name = "";
+    std::uint32_t seed = 0;
+    double nulls_per_s = 1.0;
+    double snr_db = 6.0;
+    const char* sent = ""; ///< the first line
+};
+
+void PrintTo(const LastCharacterCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LastCharacterInANull : public testing::TestWithParam<LastCharacterCase> {};
+
+TEST_P(LastCharacterInANull, IsTheOneThatFitsOverTheKeyUpAfterTheLine) {
+    // Each line's end claimed the key-up after itself, so the dit more, costing nothing in the
+    // null, won the key-up past the sent line's end; the key-up both may claim favours the
+    // character sent.
+    const LastCharacterCase& c = GetParam();
+    orvane::cwgen::Recipe recipe =
+        deep_spin_at_plus6(c.seed, c.nulls_per_s, static_cast<int>(c.seed % 997));
+    recipe.snr_db = c.snr_db;
+    const std::vector<std::string> sent = orvane::cwgen::random_lines(2, recipe.seed);
+    ASSERT_EQ(sent.front(), c.sent);
+    const orvane::cwgen::Recording recording = orvane::cwgen::render(sent, recipe);
+
+    const std::vector<orvane::morse::HeardBeacon> heard = orvane::cwgen::listen(recording);
+
+    ASSERT_FALSE(heard.empty());
+    const orvane::morse::HeardBeacon& first = heard.front();
+    ASSERT_LT(first.time_offset_s, 3.0);
+    EXPECT_EQ(first.line, sent.front());
+}
+
+INSTANTIATE_TEST_SUITE_P(SpinNulls, LastCharacterInANull,
+                         testing::Values(LastCharacterCase{"GReadAsZ", 70, 1.0, 6.0, "T17X5CVE6G"},
+                                         LastCharacterCase{"UReadAsF", 87, 2.0, 3.0, "T1X68J8VDU"}),
+                         orvane::test::CaseName());
+
 /// The key-down frames of `line` keyed at `unit` frames a dot with textbook lengths, as a
 /// reading lays them out, and each frame's key state.
 struct LaidOut {
