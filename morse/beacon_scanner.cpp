@@ -308,6 +308,7 @@ BeaconScanner::UnitChoice BeaconScanner::choose_unit(double guess, SearchRequest
         const Evidence& trial = evidence.at(window_unit(unit, request.timing));
         request.llr_prefix = trial.prefix.llr;
         request.outside_prefix = trial.prefix.outside;
+        request.key_ups = trial.key_ups();
         request.unit_frames = unit;
         SearchOutcome outcome = search_.run(request, false);
         if (outcome.score > best_score) {

@@ -49,6 +49,20 @@ constexpr double WordGapMargin = 0.5;
 /// read with them claims made them win over textbook ones at a dot some per cent off, which the
 /// speed lock then kept (ebook2cw's 20 WPM at -9 dB read at 19.6).
 constexpr double ReachedWordGapNoise = 0.06;
+/// Element gaps shorter than this, in dots, are tested as one window held against the phase of
+/// the marks either side, where a dah is as long as two dits and the gap between them (within
+/// AlikeLength dots): a window of half a dot centred in a gap of 0.6 sees those marks from
+/// most of the gap's frames, and a heavy fist's ".." and "-" differ in nothing else. A dah
+/// keeps its phase through, so the frames where ".." has its gap are key-down in phase with
+/// the frames either side, and only the noise's part in that phase is left under a real gap.
+constexpr double ShortElementGap = 0.8;
+constexpr double AlikeLength = 0.25;
+/// Share of a dot left out of the phase reference at the far end of each dit beside the gap.
+constexpr double ReferenceEdge = 0.25;
+/// Key-down level (mark SNR) of the gap's window from which the test starts to stand in for the
+/// per-frame ratio, and from which it does so wholly.
+constexpr double UntestedGapSnr = 8.0;
+constexpr double TestedGapSnr = 12.0;
 constexpr double Impossible = -std::numeric_limits<double>::infinity();
 /// Starts apart that one pass of a scatter takes in turn.
 constexpr int ScatterStride = 4;
@@ -260,6 +274,92 @@ void BeaconSearch::sample_grid(const SearchRequest& request, int positions) {
     }
 }
 
+void BeaconSearch::test_key_ups(const SearchRequest& request) {
+    key_up_tests_.clear();
+    gap_tests_.clear();
+    const KeyUpFrames& frames = request.key_ups;
+    const KeyingTiming& timing = request.timing;
+    if (frames.frames == nullptr || frames.level.empty() || timing.element_gap >= ShortElementGap ||
+        std::abs(timing.dah - 2.0 * timing.dit - timing.element_gap) > AlikeLength) {
+        return;
+    }
+    std::vector<int> lengths;
+    if (chained_) {
+        lengths = chain_.gap_lengths();
+    } else {
+        for (const Keying& keying : keying_) {
+            for (int m = 1; m < keying.mark_count; ++m) {
+                lengths.push_back(keying.marks[static_cast<std::size_t>(m)][0] -
+                                  keying.marks[static_cast<std::size_t>(m - 1)][1]);
+            }
+        }
+    }
+    const double step = request.unit_frames / StepsPerUnit;
+    const auto n = static_cast<double>(frames.level.size());
+    const int count = static_cast<int>(llr_grid_.size());
+    // Frames of the marks either side that give the phase, short of the far edge of a dit.
+    const auto mark =
+        static_cast<std::size_t>(std::lround((timing.dit - ReferenceEdge) * request.unit_frames));
+    for (const int length : lengths) {
+        if (std::any_of(key_up_tests_.begin(), key_up_tests_.end(),
+                        [&](const KeyUpTest& test) { return test.length == length; })) {
+            continue;
+        }
+        KeyUpTest test{length, std::vector<double>(static_cast<std::size_t>(count), 0.0),
+                       std::vector<double>(static_cast<std::size_t>(count), 0.0)};
+        for (int j = 0; j < count; ++j) {
+            const double from = request.start_first + (j - lead_steps_) * step;
+            const auto first = static_cast<std::size_t>(std::clamp(std::round(from), 0.0, n));
+            const auto last =
+                static_cast<std::size_t>(std::clamp(std::round(from + length * step), 0.0, n));
+            if (last < first + 2) {
+                continue;
+            }
+            // A key-down window's mark SNR grows with its frames.
+            const double level =
+                frames.level[(first + last) / 2] * static_cast<double>(last - first) / frames.width;
+            const std::size_t before = first > mark ? first - mark : 0;
+            const std::size_t after = std::min(frames.level.size(), last + mark);
+            const CoherentPrefix& sums = *frames.frames;
+            // Both sides together: a tone a little off the tracked one turns the phase
+            // steadily, and the gap lies halfway.
+            const std::complex<double> around =
+                sums.sums[first] - sums.sums[before] + sums.sums[after] - sums.sums[last];
+            // Deep in noise the test says less than the frames' own ratio does about where
+            // a line's marks lie, and the score a fist's lines gain by it would choose fists
+            // there: it takes over from the ratio as the gap's key-down level rises.
+            const double share =
+                std::clamp((level - UntestedGapSnr) / (TestedGapSnr - UntestedGapSnr), 0.0, 1.0);
+            test.share[static_cast<std::size_t>(j)] = share;
+            test.llr[static_cast<std::size_t>(j)] =
+                share * in_phase_llr(sums, first, last, around, level);
+        }
+        key_up_tests_.push_back(std::move(test));
+    }
+    for (const KeyUpTest& test : key_up_tests_) {
+        gap_tests_.push_back(
+            {test.length, test.llr.data() + lead_steps_, test.share.data() + lead_steps_});
+    }
+}
+
+void BeaconSearch::add_key_up_test(const Keying& keying, int m, const double* llr,
+                                   const double* outside, double* sum, int count) const {
+    const int from = keying.marks[static_cast<std::size_t>(m)][0];
+    const int before = keying.margins[static_cast<std::size_t>(m)][0];
+    const int end = keying.marks[static_cast<std::size_t>(m - 1)][1];
+    const int after = keying.margins[static_cast<std::size_t>(m - 1)][1];
+    const auto test = std::find_if(key_up_tests_.begin(), key_up_tests_.end(),
+                                   [&](const KeyUpTest& t) { return t.length == from - end; });
+    const double* key_down = test->llr.data() + lead_steps_ + end;
+    const double* share = test->share.data() + lead_steps_ + end;
+    for (int g = 0; g < count; ++g) {
+        sum[g] += share[g] * (llr[g + from + before] - llr[g + end - after] -
+                              (outside[g + end + after] - outside[g + end - after]) -
+                              (outside[g + from + before] - outside[g + from - before])) -
+                  key_down[g];
+    }
+}
+
 void BeaconSearch::score_symbols(const SearchRequest& request, int positions) {
     const double step = request.unit_frames / StepsPerUnit;
     const double frames = static_cast<double>(request.llr_prefix.size() - 1);
@@ -270,7 +370,7 @@ void BeaconSearch::score_symbols(const SearchRequest& request, int positions) {
     if (chained_) {
         lengths_.resize(symbol_scores_.size());
         chain_.mark_scores(llr, outside, gap_steps_, positions, symbol_scores_.data(),
-                           lengths_.data(), positions);
+                           lengths_.data(), positions, gap_tests_);
     }
     const auto fitting_of = [&](const Keying& keying) {
         return std::clamp(
@@ -309,6 +409,9 @@ void BeaconSearch::score_symbols(const SearchRequest& request, int positions) {
             add_mark(llr + from + before, llr + to - after, outside + from - before,
                      outside + from + before, outside + to - after, outside + to + after, sum,
                      widest);
+            if (m > 0 && !key_up_tests_.empty()) {
+                add_key_up_test(keying, m, llr, outside, sum, widest);
+            }
         }
         double* row = &symbol_scores_[static_cast<std::size_t>(s) * positions];
         const int fitting = fitting_of(keying);
@@ -352,6 +455,7 @@ SearchOutcome BeaconSearch::run(const SearchRequest& request, bool with_alternat
     // Room past the last fitting start for the gap after the last character.
     grid_ = fit + gap_steps_ + tolerance_ + 1;
     sample_grid(request, grid_);
+    test_key_ups(request);
     score_symbols(request, grid_);
     score_edges(grid_);
     forward(starts);
@@ -574,9 +678,14 @@ void BeaconSearch::place_marks(int symbol, int position,
     const Keying& keying = keying_[static_cast<std::size_t>(symbol)];
     std::array<std::array<int, 2>, MostMarks> placed = keying.marks;
     if (chained_) {
+        std::vector<GapTest> tests = gap_tests_;
+        for (GapTest& test : tests) {
+            test.llr += position;
+            test.share += position;
+        }
         placed = chain_.place(symbol, advance_at(symbol, position) - gap_steps_,
                               llr_grid_.data() + lead_steps_ + position,
-                              outside_grid_.data() + lead_steps_ + position);
+                              outside_grid_.data() + lead_steps_ + position, tests);
     }
     for (int m = 0; m < keying.mark_count; ++m) {
         for (std::size_t edge = 0; edge < 2; ++edge) {

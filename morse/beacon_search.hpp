@@ -3,6 +3,7 @@
 #include "morse/beacon_format.hpp"
 #include "morse/element_chain.hpp"
 #include "morse/keying_timing.hpp"
+#include "morse/soft_envelope.hpp"
 
 #include <array>
 #include <cstdint>
@@ -21,6 +22,9 @@ struct SearchRequest {
     double start_first = 0.0; ///< earliest frame for the first key-down
     double start_last = 0.0;  ///< latest frame for the first key-down
     KeyingTiming timing;      ///< the sender's lengths, in dots of `unit_frames`
+    /// The stretch's frames, for a coherent test of each short element gap of a character;
+    /// without them those gaps are read from the per-frame ratio alone.
+    KeyUpFrames key_ups;
 };
 
 /// The best beacon in the stretch, with the evidence for every alternative character.
@@ -72,6 +76,14 @@ private:
         int steps = 0; ///< first key-down to last key-up
     };
 
+    /// The coherent test of an element gap of one length starting at each grid position (lead-in
+    /// first), key-down against key-up.
+    struct KeyUpTest {
+        int length = 0;            ///< the gap, in steps
+        std::vector<double> llr;   ///< the test's ratio, times `share`
+        std::vector<double> share; ///< how far the test stands in for the per-frame ratio
+    };
+
     /// Lays out every character's marks on the grid for `timing`.
     void set_timing(const KeyingTiming& timing);
     /// Grid steps from the start of `symbol` to the nominal start of the next character.
@@ -80,6 +92,13 @@ private:
     int advance_at(int symbol, int position) const;
     void sample_grid(const SearchRequest& request, int positions);
     void score_symbols(const SearchRequest& request, int positions);
+    /// Fills key_up_tests_ for the element gaps of the current timing, where they are short.
+    void test_key_ups(const SearchRequest& request);
+    /// Adds to `sum` (starts [0, count)) the coherent test of the gap before mark `m` of
+    /// `keying` in place of what the per-frame ratio says over it and the edges beside it, so
+    /// that a character keyed through the gap differs from it by that test alone.
+    void add_key_up_test(const Keying& keying, int m, const double* llr, const double* outside,
+                         double* sum, int count) const;
     void score_edges(int positions);
     void forward(int starts);
     /// Carries the best scores `from` the starts [lo, hi) through `symbol` into `to`, each to
@@ -132,6 +151,10 @@ private:
     int found_end_ = 0;          ///< grid position where that line's word gap begins
     /// The last character's rivals are weighed over the key-up after the best line.
     bool weigh_common_ = false;
+    /// One per element gap length of the current timing; empty where the per-frame ratio reads
+    /// the gaps.
+    std::vector<KeyUpTest> key_up_tests_;
+    std::vector<GapTest> gap_tests_; ///< the same for the element chain
 };
 
 } // namespace orvane::morse

@@ -57,7 +57,32 @@ double held(const double* llr, const double* outside, int from, int to, bool key
     return (key_down ? llr[to] - llr[from] : 0.0) - (outside[to] - outside[from]);
 }
 
+/// Evidence of the element gap [from, to) as key-up: where `tests` has its length, the
+/// evidence the gap would have held key-down with its edges, less the test's ratio, so that a
+/// mark keyed through differs from it by the test alone.
+double gap_held(const double* llr, const double* outside, int from, int to,
+                std::span<const GapTest> tests) {
+    const double up = held(llr, outside, from, to, false);
+    for (const GapTest& test : tests) {
+        if (test.steps == to - from) {
+            const double through = llr[to + EdgeMargin] - llr[from - EdgeMargin] -
+                                   (outside[from + EdgeMargin] - outside[from - EdgeMargin]) -
+                                   (outside[to + EdgeMargin] - outside[to - EdgeMargin]);
+            return up + test.share[from] * through - test.llr[from];
+        }
+    }
+    return up;
+}
+
 } // namespace
+
+std::vector<int> ElementChain::gap_lengths() const {
+    std::vector<int> lengths;
+    for (const Choice& choice : gaps_) {
+        lengths.push_back(choice.steps);
+    }
+    return lengths;
+}
 
 bool ElementChain::set_timing(const KeyingTiming& timing, int steps_per_unit) {
     // The lengths an element may take, each with the log odds of its departure under a normal
@@ -116,7 +141,8 @@ bool ElementChain::set_timing(const KeyingTiming& timing, int steps_per_unit) {
 }
 
 void ElementChain::mark_scores(const double* llr, const double* outside, int tail_steps, int count,
-                               double* rows, int* lengths, int stride) {
+                               double* rows, int* lengths, int stride,
+                               std::span<const GapTest> tests) {
     // Every tail is scored from each start up to the latest any character may need.
     const int extent = count + longest_;
     const auto size = static_cast<std::size_t>(extent);
@@ -140,8 +166,8 @@ void ElementChain::mark_scores(const double* llr, const double* outside, int tai
         std::vector<std::int32_t>& evidence = gap_evidence_[c];
         evidence.assign(size, Unreachable);
         for (int p = 0; p + choice.steps < extent; ++p) {
-            evidence[static_cast<std::size_t>(p)] =
-                packed(up(p, p + choice.steps) - choice.cost, choice.steps);
+            evidence[static_cast<std::size_t>(p)] = packed(
+                gap_held(llr, outside, p, p + choice.steps, tests) - choice.cost, choice.steps);
         }
     }
     best_.resize(tails_.size());
@@ -191,7 +217,8 @@ void ElementChain::mark_scores(const double* llr, const double* outside, int tai
 }
 
 std::array<std::array<int, 2>, MostMarks>
-ElementChain::place(int symbol, int length, const double* llr, const double* outside) const {
+ElementChain::place(int symbol, int length, const double* llr, const double* outside,
+                    std::span<const GapTest> tests) const {
     // The same choices as mark_scores() for one start, kept with the choice that led to each
     // edge so that the placement can be read back.
     const std::string_view pattern = Alphabet[static_cast<std::size_t>(symbol)].pattern;
@@ -214,7 +241,9 @@ ElementChain::place(int symbol, int length, const double* llr, const double* out
                     continue;
                 }
                 const double evidence =
-                    held(llr, outside, static_cast<int>(from), static_cast<int>(p), mark);
+                    mark ? held(llr, outside, static_cast<int>(from), static_cast<int>(p), true)
+                         : gap_held(llr, outside, static_cast<int>(from), static_cast<int>(p),
+                                    tests);
                 const double offered = before + evidence - choice.cost;
                 if (offered > best[k][p]) {
                     best[k][p] = offered;

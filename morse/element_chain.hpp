@@ -5,12 +5,22 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace orvane::morse {
 
 /// Marks of the longest character of the beacon alphabet.
 inline constexpr int MostMarks = 5;
+
+/// A coherent test of element gaps of one length (BeaconSearch): at each grid position, the
+/// log-likelihood ratio key-down against key-up of a gap starting there, and how far it stands
+/// in for the per-frame ratio over the gap and the edges beside it.
+struct GapTest {
+    int steps = 0;
+    const double* llr = nullptr;   ///< times `share`, on the grid of the llr prefix sums
+    const double* share = nullptr; ///< the same grid
+};
 
 /// Key-down evidence of every character at every start on a grid, with each mark and element
 /// gap free to stray from its length within the sender's spread. A fist whose errors add up
@@ -30,6 +40,8 @@ public:
     int most(int symbol) const { return most_[static_cast<std::size_t>(symbol)]; }
     /// The most steps from any character's start to its last mark's end.
     int longest() const { return longest_; }
+    /// The lengths an element gap may take, in steps.
+    std::vector<int> gap_lengths() const;
 
     /// For each symbol s and start g in [0, count): the best over the elements' places of the
     /// evidence of its marks held key-down and its gaps key-up (the character gap of
@@ -37,15 +49,17 @@ public:
     /// each departure, into rows[s * stride + g], and the steps from g to its last mark's end
     /// in that best placement into lengths[s * stride + g]. `llr` and `outside` hold the
     /// prefix sums of SearchRequest on the grid, readable on [0, count + longest() +
-    /// tail_steps].
+    /// tail_steps]. Element gaps of a length in `tests` are read by that test.
     void mark_scores(const double* llr, const double* outside, int tail_steps, int count,
-                     double* rows, int* lengths, int stride);
+                     double* rows, int* lengths, int stride, std::span<const GapTest> tests = {});
 
     /// Start and end, in steps from the character's start, of each mark of `symbol` in the best
     /// placement whose last mark ends `length` steps after the start; `llr` as for
-    /// mark_scores(), from the character's start, readable on [0, length].
+    /// mark_scores(), from the character's start, readable on [0, length]; `tests` as for
+    /// mark_scores(), from the character's start too.
     std::array<std::array<int, 2>, MostMarks> place(int symbol, int length, const double* llr,
-                                                    const double* outside) const;
+                                                    const double* outside,
+                                                    std::span<const GapTest> tests = {}) const;
 
 private:
     /// One length an element may take and the cost of departing to it.

@@ -51,6 +51,12 @@ constexpr double FistSpread = 0.16;
 constexpr double ScaledDit = 0.5;
 constexpr double ScaledDah = 1.6;
 constexpr double ScaledCharacterGap = 2.9;
+/// And the same keyer weighting heavier: at weighting 70 unixcw's cw keys dits of 1.48 dots,
+/// dahs of three such dits (not two dits and the gap between them, as weighting that adds to
+/// every mark keys) and character gaps of 3.17, measured on a clean recording.
+constexpr double ScaledHeavyDit = 1.48;
+constexpr double ScaledHeavyDah = 3.0 * ScaledHeavyDit;
+constexpr double ScaledHeavyCharacterGap = 3.17;
 
 constexpr KeyingTiming weighted(double dots) {
     KeyingTiming timing;
@@ -81,9 +87,21 @@ constexpr KeyingTiming stretched(double share) {
     return timing;
 }
 
-constexpr std::array<KeyingTiming, 5> LikelyFists{weighted(FistWeighting), weighted(-FistWeighting),
-                                                  with_dah(ShortFistDah), with_dah(LongFistDah),
-                                                  stretched(FistStretch)};
+constexpr KeyingTiming scaled(double dit, double dah, double character_gap) {
+    // Every element with its key-up still making up two dots.
+    KeyingTiming timing;
+    timing.guessed = true;
+    timing.dit = dit;
+    timing.dah = dah;
+    timing.element_gap = 2.0 * DotUnits - dit;
+    timing.character_gap = character_gap;
+    return timing;
+}
+
+constexpr std::array<KeyingTiming, 6> LikelyFists{
+    weighted(FistWeighting), weighted(-FistWeighting),
+    with_dah(ShortFistDah),  with_dah(LongFistDah),
+    stretched(FistStretch),  scaled(ScaledHeavyDit, ScaledHeavyDah, ScaledHeavyCharacterGap)};
 
 /// The split between short and long values that best separates them on a log scale (the
 /// largest variance between the two groups), each group holding at least `least_group`: a
@@ -164,14 +182,7 @@ std::span<const KeyingTiming> likely_fists() {
 }
 
 KeyingTiming scaled_light_fist() {
-    // Both marks scaled, every element with its key-up still making up two dots.
-    KeyingTiming timing;
-    timing.guessed = true;
-    timing.dit = ScaledDit;
-    timing.dah = ScaledDah;
-    timing.element_gap = 2.0 * DotUnits - ScaledDit;
-    timing.character_gap = ScaledCharacterGap;
-    return timing;
+    return scaled(ScaledDit, ScaledDah, ScaledCharacterGap);
 }
 
 KeyingTiming uneven_fist() {

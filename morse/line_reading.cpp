@@ -216,6 +216,7 @@ std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base,
                                  SearchRequest request) {
     request.llr_prefix = base.prefix.llr;
     request.outside_prefix = base.prefix.outside;
+    request.key_ups = base.key_ups();
     const SearchOutcome first = search.run(request, false);
     return read_line(search, base, request, first);
 }
@@ -231,6 +232,7 @@ std::optional<Reading> read_levelled(BeaconSearch& search, const Evidence& base,
                                      NullsRead nulls_read = NullsRead::No) {
     request.llr_prefix = evidence.prefix.llr;
     request.outside_prefix = evidence.prefix.outside;
+    request.key_ups = evidence.key_ups();
     // Confidence is about the characters of this beacon, not about which beacon of the
     // stretch it is: alternatives keep its start.
     request.start_first = std::max(request.start_first, first.start_frame - request.unit_frames);
@@ -354,6 +356,7 @@ std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base, Sea
         SearchRequest again = request;
         again.llr_prefix = evidence.prefix.llr;
         again.outside_prefix = evidence.prefix.outside;
+        again.key_ups = evidence.key_ups();
         const SearchOutcome deep = search.run(again, false);
         if (deep.found) {
             follow_level(evidence, deep, request.unit_frames, FadeDepth::Deepest);
@@ -389,6 +392,7 @@ std::optional<Reading> read_line(BeaconSearch& search, const Evidence& base, Sea
         SearchRequest again = request;
         again.llr_prefix = evidence.prefix.llr;
         again.outside_prefix = evidence.prefix.outside;
+        again.key_ups = evidence.key_ups();
         const SearchOutcome spun = search.run(again, false);
         if (spun.found) {
             std::optional<Reading> through =

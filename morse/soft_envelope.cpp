@@ -7,24 +7,38 @@
 
 namespace orvane::morse {
 
+CoherentPrefix coherent_prefix(std::span<const std::complex<float>> baseband,
+                               std::span<const float> frame_noise) {
+    const std::size_t n = baseband.size();
+    CoherentPrefix prefix;
+    prefix.sums.assign(n + 1, {});
+    prefix.noise.assign(n + 1, 0.0);
+    for (std::size_t k = 0; k < n; ++k) {
+        prefix.sums[k + 1] = prefix.sums[k] + std::complex<double>(baseband[k]);
+        prefix.noise[k + 1] = prefix.noise[k] + frame_noise[k];
+    }
+    return prefix;
+}
+
+double window_energy_over(const CoherentPrefix& prefix, std::size_t first, std::size_t last) {
+    const double noise = prefix.noise[last] - prefix.noise[first];
+    return noise > 0.0 ? std::norm(prefix.sums[last] - prefix.sums[first]) / noise : 0.0;
+}
+
 std::vector<float> window_energy(std::span<const std::complex<float>> baseband,
                                  std::span<const float> frame_noise, int width) {
-    const std::size_t n = baseband.size();
-    std::vector<std::complex<double>> sums(n + 1);
-    std::vector<double> noise_sums(n + 1);
-    for (std::size_t k = 0; k < n; ++k) {
-        sums[k + 1] = sums[k] + std::complex<double>(baseband[k]);
-        noise_sums[k + 1] = noise_sums[k] + frame_noise[k];
-    }
+    return window_energy(coherent_prefix(baseband, frame_noise), width);
+}
+
+std::vector<float> window_energy(const CoherentPrefix& prefix, int width) {
+    const std::size_t n = prefix.sums.size() - 1;
     std::vector<float> energy(n);
     const auto half = static_cast<std::ptrdiff_t>(width / 2);
     for (std::size_t k = 0; k < n; ++k) {
         const auto first = static_cast<std::size_t>(
             std::max<std::ptrdiff_t>(0, static_cast<std::ptrdiff_t>(k) - half));
         const std::size_t last = std::min(n, first + static_cast<std::size_t>(width));
-        const double noise = noise_sums[last] - noise_sums[first];
-        energy[k] =
-            noise > 0.0 ? static_cast<float>(std::norm(sums[last] - sums[first]) / noise) : 0.0f;
+        energy[k] = static_cast<float>(window_energy_over(prefix, first, last));
     }
     return energy;
 }
@@ -125,6 +139,25 @@ double fading_level(double level, double energy, double peak, double range, doub
 
 } // namespace
 
+double window_llr(double energy, double level) {
+    return robust_llr(-level + log_bessel_i0(2.0 * std::sqrt(level * energy)));
+}
+
+double in_phase_llr(const CoherentPrefix& prefix, std::size_t first, std::size_t last,
+                    std::complex<double> reference, double level) {
+    const double noise = prefix.noise[last] - prefix.noise[first];
+    const double strength = std::abs(reference);
+    if (noise <= 0.0 || strength <= 0.0 || level <= 0.0) {
+        return 0.0;
+    }
+    // The part in phase, in units of the noise's spread in one phase (of variance 1/2): key-down
+    // puts it at sqrt(level), key-up at 0.
+    const std::complex<double> sum = prefix.sums[last] - prefix.sums[first];
+    const double in_phase = (sum * std::conj(reference)).real() / (strength * std::sqrt(noise));
+    const double amplitude = std::sqrt(level);
+    return robust_llr(2.0 * amplitude * in_phase - level);
+}
+
 std::vector<float> nearby_peak(std::span<const float> energy, std::size_t reach) {
     const std::size_t n = energy.size();
     std::vector<float> peak(n);
@@ -158,7 +191,7 @@ LlrPrefix mark_llr_prefix(std::span<const float> energy, std::span<const float> 
         // key-down level within the fading range that explains the window best.
         const double lambda = fading_level(mark_snr[k], energy[k], peak.empty() ? 0.0 : peak[k],
                                            fading_range, fading_floor);
-        const double llr = robust_llr(-lambda + log_bessel_i0(2.0 * std::sqrt(lambda * energy[k])));
+        const double llr = window_llr(energy[k], lambda);
         prefix.llr[k + 1] = prefix.llr[k] + scale * llr;
         // log(1 - p + p e^x) for the whole window, kept finite for large x.
         const double mixed =

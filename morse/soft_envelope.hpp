@@ -6,10 +6,35 @@
 
 namespace orvane::morse {
 
+/// Prefix sums of a stretch's baseband frames and of their noise: entry k sums the frames
+/// before k, so that a coherent window of any width and place costs two lookups.
+struct CoherentPrefix {
+    std::vector<std::complex<double>> sums;
+    std::vector<double> noise;
+};
+
+/// The prefix sums of `baseband` and `frame_noise`.
+CoherentPrefix coherent_prefix(std::span<const std::complex<float>> baseband,
+                               std::span<const float> frame_noise);
+
+/// Energy of the coherent sum over frames [first, last) in units of the noise energy expected
+/// in it; 0 where the window holds no noise.
+double window_energy_over(const CoherentPrefix& prefix, std::size_t first, std::size_t last);
+
 /// Energy of a coherent sum over `width` frames centred on each frame, in units of the noise
 /// energy expected in that sum; noise alone averages 1, key-down averages 1 + mark SNR.
 std::vector<float> window_energy(std::span<const std::complex<float>> baseband,
                                  std::span<const float> frame_noise, int width);
+/// The same from the stretch's prefix sums.
+std::vector<float> window_energy(const CoherentPrefix& prefix, int width);
+
+/// A stretch's frames with the key-down level of each frame's `width`-frame window, for a
+/// coherent test of a key-up of any length (the frames are not owned).
+struct KeyUpFrames {
+    const CoherentPrefix* frames = nullptr;
+    std::span<const float> level;
+    int width = 0;
+};
 
 /// Turns a window's mark SNR, divided by the window's frames, into SNR in 2500 Hz: a tone of
 /// amplitude a gives frame sums of 10a against noise of 20 S fs per frame (S the two-sided
@@ -50,6 +75,17 @@ inline constexpr double FadingFloor = 8.0;
 /// inside a mark it is that mark's own level however deep a fade has taken it, while a gap
 /// between marks sees their level through its neighbours.
 std::vector<float> nearby_peak(std::span<const float> energy, std::size_t reach);
+
+/// Log-likelihood ratio of key-down at window mark SNR `level` against key-up for one window
+/// of normalised `energy`, as mark_llr_prefix() weighs each window before dividing it.
+double window_llr(double energy, double level);
+
+/// The same for the frames [first, last) inside one mark, held against the phase of the
+/// coherent sum `reference` of the mark's frames either side: a mark keeps its phase through,
+/// so under key-down the sum of [first, last) lies in phase with them and under key-up only the
+/// noise's part in that phase counts, half its energy. 0 where there is no reference.
+double in_phase_llr(const CoherentPrefix& prefix, std::size_t first, std::size_t last,
+                    std::complex<double> reference, double level);
 
 /// `fading_range` is how far below `mark_snr` the key-down level may lie at any window (1 for a
 /// steady level): a spinning transmitter's nulls take it there for a few marks, faster than any

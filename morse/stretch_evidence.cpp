@@ -72,9 +72,14 @@ int window_width(double unit) {
 
 Evidence evidence_at(std::span<const std::complex<float>> sums, std::span<const float> noise,
                      int width) {
+    return evidence_at(std::make_shared<const CoherentPrefix>(coherent_prefix(sums, noise)), width);
+}
+
+Evidence evidence_at(std::shared_ptr<const CoherentPrefix> frames, int width) {
     Evidence evidence;
     evidence.width = width;
-    evidence.energy = window_energy(sums, noise, evidence.width);
+    evidence.frames = std::move(frames);
+    evidence.energy = window_energy(*evidence.frames, evidence.width);
     const double level = mark_snr_from_moments(evidence.energy);
     evidence.level = local_mark_snr(evidence.energy,
                                     static_cast<std::size_t>(LevelSeconds * FrameRateHz), level);
@@ -98,7 +103,7 @@ const Evidence& EvidenceByWidth::at(double unit) {
     const int width = window_width(unit);
     auto found = by_width_.find(width);
     if (found == by_width_.end()) {
-        found = by_width_.emplace(width, evidence_at(sums_, noise_, width)).first;
+        found = by_width_.emplace(width, evidence_at(frames_, width)).first;
     }
     return found->second;
 }

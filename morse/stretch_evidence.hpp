@@ -6,6 +6,7 @@
 
 #include <complex>
 #include <map>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -18,6 +19,11 @@ struct Evidence {
     std::vector<float> level;  ///< key-down level (mark SNR) per frame
     std::vector<float> peak;   ///< nearby_peak() of the energy, within a window's width
     LlrPrefix prefix;
+    /// The stretch's frames, shared by the evidence of every width.
+    std::shared_ptr<const CoherentPrefix> frames;
+
+    /// The frames with this evidence's level, for the search's test of short key-ups.
+    KeyUpFrames key_ups() const { return {frames.get(), level, width}; }
 };
 
 /// Coherent window width in frames for a dot of `unit` frames: long enough to gather the
@@ -28,6 +34,8 @@ int window_width(double unit);
 /// level following the stretch's own moments.
 Evidence evidence_at(std::span<const std::complex<float>> sums, std::span<const float> noise,
                      int width);
+/// The same from the stretch's `frames` (coherent_prefix()), made once for every width.
+Evidence evidence_at(std::shared_ptr<const CoherentPrefix> frames, int width);
 
 /// The same evidence scored for a first reading that allows every window a -20 dB null's
 /// depth, bounded by the nearby peak: for a second look where the steady first reading found
@@ -39,14 +47,13 @@ Evidence deepest_first_reading(const Evidence& evidence);
 class EvidenceByWidth {
 public:
     EvidenceByWidth(std::span<const std::complex<float>> sums, std::span<const float> noise)
-        : sums_(sums), noise_(noise) {}
+        : frames_(std::make_shared<const CoherentPrefix>(coherent_prefix(sums, noise))) {}
 
     /// The evidence for a dot of `unit` frames.
     const Evidence& at(double unit);
 
 private:
-    std::span<const std::complex<float>> sums_;
-    std::span<const float> noise_;
+    std::shared_ptr<const CoherentPrefix> frames_;
     std::map<int, Evidence> by_width_;
 };
 

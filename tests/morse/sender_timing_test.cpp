@@ -253,6 +253,35 @@ TEST(IndependentGenerator, UnixcwLightDotsAreReadDeepInNoise) {
     EXPECT_GE(exact, 6);
 }
 
+// cw -w 20 -k 70 -t 700 of four lines, recorded as it came out of a sound server, put into
+// noise at -9 dB in six noises. unixcw weights heavy by scaling its dit to 1.48 dots and keying
+// each dah as three such dits, so that "-" is longer than "..", not as long as our weighting's:
+// no likely fist fitted it (18 of these 24 lines were read right), and once the weighted fist's
+// short gaps were tested coherently, that fist won them and read them wrong (7).
+TEST(IndependentGenerator, UnixcwHeavyDitsAreReadDeepInNoise) {
+    const std::vector<std::string> sent{"T1YYOHNUBA", "T1PAWPJN7D", "T10DTHTCK5", "T1NLA25QWX"};
+    const orvane::cwgen::Recording keyed = orvane::cwgen::read_sound_file(
+        std::string(ORVANE_MORSE_TEST_DATA) + "/weighting70_20wpm_700hz_unixcw.ogg");
+    int exact = 0;
+    std::string per_seed;
+    for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+        orvane::cwgen::Recipe recipe;
+        recipe.snr_db = -9.0;
+        recipe.seed = seed;
+        recipe.sample_rate_hz = keyed.sample_rate_hz;
+        orvane::cwgen::Recording recording =
+            orvane::cwgen::render_noise(keyed.seconds() + 4.0, recipe);
+        orvane::cwgen::mix_in(recording, keyed, 2.0, recipe.amplitude);
+
+        const std::vector<orvane::morse::HeardBeacon> heard = orvane::cwgen::listen(recording);
+
+        exact += exact_lines(sent, heard);
+        per_seed += ' ';
+        per_seed += testing::PrintToString(orvane::cwgen::lines_of(heard));
+    }
+    EXPECT_GE(exact, 22) << per_seed;
+}
+
 // Beacons keyed back to back, each after a word gap: a line's short characters (I, E, T) are
 // read as themselves, not as a stretch of unknown keying that lets the line read on into the
 // next beacon's strong characters. Such a reading once outscored the line itself, and the gate
@@ -318,6 +347,18 @@ TEST(LightFistMeasuredInNoise, IsReadWithTheFistItIsKeyedWith) {
     const auto [sent, heard] = hear_fist(light, 75246, 48, 75246);
 
     EXPECT_GE(exact_lines(sent, heard), 42)
+        << testing::PrintToString(orvane::cwgen::lines_of(heard));
+}
+
+// Weighting 70 keys ".." exactly as long as "-": they differ only by the 0.6-dot key-up between
+// the dits, which a window of half a dot sees blurred by the dits either side. Read against the
+// phase of those dits, the gap tells them apart (17 of these 24 lines were read right, 23 now).
+TEST(HeavyFistInNoise, TellsTwoDitsFromADah) {
+    const FistCase heavy{"Weighting70At30WpmInNoise", fist(3.0, 70, 7, 0), 30, -6};
+
+    const auto [sent, heard] = hear_fist(heavy, 1101, 24, 1101);
+
+    EXPECT_GE(exact_lines(sent, heard), 21)
         << testing::PrintToString(orvane::cwgen::lines_of(heard));
 }
 
