@@ -21,6 +21,12 @@
 #   MORSE_COMPARE_CHARACTERS=FILE appends every character orvane-decode hears in the recordings
 #   of part 3, with the terms of its confidence, as CSV rows (morse_bench_tool characters), to
 #   check the confidence's calibration on independent generators.
+#   MORSE_COMPARE_KEEP=DIR keeps what parts 2 and 3 score in DIR (made if missing): each
+#   recording as NAME.flac, its sent lines as NAME.sent.txt, and orvane-decode's output as
+#   NAME.printed.txt and NAME.verbose.txt (every line heard), NAME made of the row's label and
+#   audio, and the text of the cwgen groups as cwgen_groups.keyed.txt; the cw recordings are
+#   live and differ from run to run, so a line worth a look is only there to look at if it was
+#   kept.
 set -euo pipefail
 
 build=${1:?usage: $0 BUILD_DIR [BEACONS_PER_RECORDING [JOBS]]}
@@ -50,9 +56,23 @@ multimon() {
   sox -q "$1" -t raw -r 22050 -e signed -b 16 -c 1 - | multimon-ng -q -a MORSE_CW -t raw - 2>/dev/null || true
 }
 
+# Keeps recording $2, its sent lines $3 and orvane-decode's output in folder $4 under the name
+# $1 (letters, digits, "+" and "-" kept, the rest "_") where MORSE_COMPARE_KEEP asks for it.
+keep() {
+  [[ -n ${MORSE_COMPARE_KEEP:-} ]] || return 0
+  local name
+  name=$MORSE_COMPARE_KEEP/$(printf '%s' "$1" | tr -c 'A-Za-z0-9+-' '_')
+  mkdir -p "$MORSE_COMPARE_KEEP"
+  sox -q "$2" "$name.flac"
+  cp "$3" "$name.sent.txt"
+  cp "$4/ours.txt" "$name.printed.txt"
+  cp "$4/verbose.txt" "$name.verbose.txt"
+}
+
 # Prints three scores of one recording against its sent lines: the lines orvane-decode prints
 # (every character at its default --min-confidence), every line it heard (--verbose lists them
-# on standard error, those held back marked), and multimon-ng's.
+# on standard error, those held back marked), and multimon-ng's. With a name in $3, keeps what
+# it scored under that name (see keep).
 all_scores() {
   local audio=$1 sent=$2 dir
   dir=$(mktemp -d -p "$work")
@@ -61,6 +81,7 @@ all_scores() {
   multimon "$audio" >"$dir/multimon.txt"
   echo "$("$tool" score "$sent" "$dir/ours.txt") $("$tool" score "$sent" "$dir/heard.txt")" \
     "$("$tool" score "$sent" "$dir/multimon.txt")"
+  [[ -z ${3:-} ]] || keep "$3" "$audio" "$sent" "$dir"
   rm -rf "$dir"
 }
 
@@ -73,7 +94,7 @@ cell() {
   echo "$variant $wpm $snr $(all_scores "$dir/pass.wav" "$dir/sent.txt")"
   rm -rf "$dir"
 }
-export -f multimon all_scores cell
+export -f multimon keep all_scores cell
 
 if [[ $parts == *1* ]]; then
   snrs=(9 6 3 0 -3 -6 -9 -12)
@@ -120,7 +141,9 @@ fi
 minutes=$((beacons * 5 / 2))
 : >"$work/none.txt"
 # Every line heard in audio without beacons is false: the third figure of each score.
-false_lines() { all_scores "$1" "$work/none.txt" | awk '{ print $3 " / " $7 " / " $11 }'; }
+false_lines() {
+  all_scores "$1" "$work/none.txt" "$2" | awk '{ print $3 " / " $7 " / " $11 }'
+}
 if [[ $parts == *2* ]]; then
   echo
   echo "## 2. Audio without beacons: false lines, orvane-decode printed / heard / multimon-ng"
@@ -128,7 +151,7 @@ if [[ $parts == *2* ]]; then
   "$tool" noise --seconds $((minutes * 60)) --seed 7 "$work/noise.wav"
   "$tool" traffic --seconds $((minutes * 60)) --snr 6 --seed 8 --rate 22050 "$work/traffic.wav"
   for audio in noise traffic; do
-    echo "- $audio, $minutes minutes: $(false_lines "$work/$audio.wav")"
+    echo "- $audio, $minutes minutes: $(false_lines "$work/$audio.wav" "$audio")"
   done
 fi
 
@@ -137,7 +160,7 @@ row() {
   local label=$1 audio=$2
   shift 2
   printf '| %s | %s | %s %s %s %s | %s %s %s %s | %s %s %s %s |\n' "$label" "$audio" \
-    $(all_scores "$@")
+    $(all_scores "$@" "$label $audio")
   if [[ -n ${MORSE_COMPARE_CHARACTERS:-} ]]; then
     "$tool" characters --source "$label" --label "$audio" "$@" >>"$MORSE_COMPARE_CHARACTERS"
   fi
@@ -241,4 +264,6 @@ independent_rows "cw 20 WPM, letter gap +3" "$work/cw3.wav" "$work/cw3.txt" 630
 seconds=$(soxi -D "$work/groups.wav")
 echo
 printf -- '- cwgen groups through cw, weighting 60, %.0f s, no beacon: false lines %s\n' \
-  "$seconds" "$(false_lines "$work/groups.wav")"
+  "$seconds" "$(false_lines "$work/groups.wav" "cwgen groups")"
+# No line was sent, but the groups keyed are what a false line is read from.
+[[ -z ${MORSE_COMPARE_KEEP:-} ]] || cp "$work/groups.txt" "$MORSE_COMPARE_KEEP/cwgen_groups.keyed.txt"
