@@ -120,6 +120,9 @@ constexpr double MinKeyingExcess = 0.15;
 /// The gap counts as key-up while its excess is below this share of the keying's.
 constexpr double QuietShare = 0.3;
 
+/// A sender's character gap from this many dots on is spaced out (Farnsworth).
+constexpr double SpacedOutGapUnits = 5.0;
+
 /// Confidence under which every character of a line leaves it no reading at all: the level
 /// model fits none of it.
 constexpr double FitsNowhere = 0.1;
@@ -281,9 +284,19 @@ void BeaconScanner::look_early(std::int64_t end, std::vector<HeardBeacon>& out) 
         if (fits_nowhere(found->reading.heard)) {
             return;
         }
+        // A spaced-out sender (Farnsworth) stretches its word gap with its character gap, and
+        // a character gap as long as a textbook word gap passes for one: the line waits for
+        // its own word gap, or a "T1" group read up to a character gap inside it is released.
+        // A textbook line is released after a textbook word gap, as before: waiting as long
+        // for a gap read a little long cost lines of light keying deep in noise and of spin
+        // fading (weighting 30 at -9 dB, -20 dB nulls at +9 dB).
+        const double gap = found->reading.outcome.timing.character_gap;
+        const double word_gap = gap >= SpacedOutGapUnits
+                                    ? static_cast<double>(WordGapUnits) / CharacterGapUnits * gap
+                                    : WordGapUnits;
         const double line_end = static_cast<double>(found->begin) +
                                 found->reading.outcome.end_frame +
-                                (WordGapUnits + GapMarginUnits) * found->unit;
+                                (word_gap + GapMarginUnits) * found->unit;
         if (line_end > static_cast<double>(end)) {
             // Read again once the whole gap is in: the line must still be the best then. A
             // line still incomplete then waits for the next gap.

@@ -6,8 +6,10 @@
 #include "morse/morse_alphabet.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -25,11 +27,21 @@ constexpr double NoFitGate = 0.5;
 /// its own edges are left out of them.
 constexpr double SpaceShare = 0.05;
 constexpr double SpaceSpreads = 4.0;
+/// Dots of key-up beyond the sender's character gap that the search weighs before a line's
+/// first mark and after its last, the dots next to the line's own marks left out of them for
+/// the sender's spread and the windows' reach, and the share of the line's level a dot there
+/// must keep to be a mark: another station leaks in a tenth of it or less.
+constexpr double AroundUnits = 1.5;
+constexpr double AroundEdgeUnits = 0.5;
+constexpr double AroundMarkShare = 0.5;
 
 /// A mark with less than this share of its neighbours' level, by more than as many noise
 /// spreads, is silence: a line of other keying read across a word gap.
 constexpr double SilentMarkShare = 0.05;
 constexpr double SilentMarkSpreads = 3.0;
+/// Noise spreads of key-down by which a stretch of key-up inside a mark lies below the line's
+/// level: a real mark's dot falls that far once in some 3 million tries.
+constexpr double SplitSpreads = 5.0;
 /// Share of the line's level that another station's leak (some 27 dB down) may put in a word
 /// gap; a mark above it and the noise is taken as faded where the line shows fast fading.
 constexpr double LeakShare = 0.006;
@@ -179,6 +191,102 @@ bool silent_mark(const LineFit& fit, const Evidence& evidence, const SearchOutco
     return false;
 }
 
+/// The strongest excess of the windows of `energy` in [from, to), clipped to the span.
+double strongest_excess(std::span<const float> energy, double from, double to) {
+    const double n = static_cast<double>(energy.size());
+    const auto first = static_cast<std::size_t>(std::clamp(std::ceil(from), 0.0, n));
+    const auto last = static_cast<std::size_t>(std::clamp(std::ceil(to), 0.0, n));
+    double most = 0.0;
+    for (std::size_t k = first; k < last; ++k) {
+        most = std::max(most, static_cast<double>(energy[k]) - 1.0);
+    }
+    return most;
+}
+
+/// Where the core of a mark [from, to), at a dot of `unit` frames, holds a stretch of key-up
+/// one to two dots long: its mean excess under SilentMarkShare of the line's `level`, below the
+/// level by SplitSpreads of the key-down's noise, so that noise seldom takes a mark there, and
+/// key-down at SharpEdgeShare of the level within a dot on one side: a null's slopes lower the
+/// marks either side of its bottom, while keying leaves them whole. The frame of the stretch's
+/// middle; none where no stretch is so.
+std::optional<double> split_at(const Evidence& evidence, double from, double to, double unit,
+                               double level) {
+    const double first = from + EdgeUnits * unit;
+    const double last = to - EdgeUnits * unit;
+    const double key_down_spread = std::sqrt(1.0 + 2.0 * level);
+    for (const double dots : {1.0, 1.5, 2.0}) {
+        const double length = dots * unit;
+        const double looks = length / std::max(1, evidence.width);
+        for (double at = first; at + length <= last; at += 0.25 * unit) {
+            const double excess = mean_excess(evidence.energy, at, at + length);
+            if (excess < SilentMarkShare * level &&
+                (level - excess) * std::sqrt(looks) > SplitSpreads * key_down_spread &&
+                std::max(strongest_excess(evidence.energy, at - unit, at),
+                         strongest_excess(evidence.energy, at + length, at + length + unit)) >=
+                    SharpEdgeShare * level) {
+                return at + 0.5 * length;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+/// Whether a dah of the line read holds key-up where the line shows no fading: two characters
+/// of a longer group read as one of the same length ("E" and "2" as "0", key-up in the middle
+/// of its first dahs), which the search's bounded per-window ratios let pass, fitting a group
+/// of nine characters after "T1" to the beacon's eight. With `nulls`, a dah split at the bottom
+/// of one of them is the null's.
+bool split_mark(const LineFit& fit, const Evidence& evidence, const SearchOutcome& outcome,
+                double unit, const std::optional<PeriodicNulls>& nulls) {
+    if (fading_shown(evidence, outcome, unit, fit.level)) {
+        return false;
+    }
+    for (std::size_t c = 0; c < outcome.symbols.size(); ++c) {
+        if (neighbour_level(fit, c) < SharpEdgeShare * fit.level ||
+            fit.chars[c].steady < SlowNullShare * fit.level) {
+            continue;
+        }
+        const auto& pattern = Alphabet[static_cast<std::size_t>(outcome.symbols[c])].pattern;
+        for (std::size_t e = 0; e < pattern.size(); ++e) {
+            const auto [from, to] = outcome.marks[c][e];
+            const std::optional<double> split = split_at(evidence, from, to, unit, fit.level);
+            if (split && !(nulls && nulls->gain(*split) < NullBottomShare)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+/// Whether a mark stands in the key-up the search weighs around the line, before its first
+/// mark or after its last (its sender's character gap and AroundUnits more): a dot of it at
+/// AroundMarkShare of the line's level or more, by SpaceSpreads of its noise. The search weighs
+/// the two sides together, and a long key-up on one bought a line cut out of a longer group,
+/// the next character keyed on the other ("T1" and nine characters read as the first ten).
+bool keyed_around(const Evidence& evidence, const SearchOutcome& outcome, double unit,
+                  double level) {
+    const double reach = (outcome.timing.character_gap + AroundUnits) * unit;
+    const double near = AroundEdgeUnits * unit;
+    const double far = EdgeUnits * unit;
+    const double n = static_cast<double>(evidence.energy.size());
+    const double looks = unit / std::max(1, evidence.width);
+    const std::array<std::array<double, 2>, 2> sides{{
+        {outcome.start_frame - reach + far, outcome.start_frame - near},
+        {outcome.end_frame + near, outcome.end_frame + reach - far},
+    }};
+    return std::any_of(sides.begin(), sides.end(), [&](const std::array<double, 2>& side) {
+        const double from = std::clamp(side[0], 0.0, n);
+        const double to = std::clamp(side[1], 0.0, n);
+        for (double at = from; at + unit <= to; at += 0.25 * unit) {
+            const double excess = mean_excess(evidence.energy, at, at + unit);
+            if (excess > AroundMarkShare * level && excess * std::sqrt(looks) > SpaceSpreads) {
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
 bool keyed_in_gaps(const LineFit& fit) {
     return std::any_of(fit.chars.begin(), fit.chars.end(), [&](const CharFit& c) {
         return c.spaces > SpaceShare * fit.level &&
@@ -279,6 +387,8 @@ std::optional<Reading> read_levelled(BeaconSearch& search, const Evidence& base,
         nulls && weakest_in_null(evidence, reading.outcome, 0, request.unit_frames, *nulls);
     if (!prefix_heard(raw, fit, payload, t_in_null) || payload < PayloadConfidence ||
         !stands_alone || unfit > 0 || keyed_in_gaps(fit) ||
+        keyed_around(evidence, reading.outcome, request.unit_frames, fit.level) ||
+        split_mark(fit, evidence, reading.outcome, request.unit_frames, nulls) ||
         silent_mark(fit, evidence, reading.outcome, request.unit_frames, payload, nulls)) {
         return std::nullopt;
     }

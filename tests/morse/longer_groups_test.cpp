@@ -1,0 +1,90 @@
+// Random groups of other keying, some of them "T1" and nine characters, keyed by ebook2cw: such a
+// group is no beacon line, however its first ten characters or its nine-character tail read.
+// Each recording ends with one line of the beacon's shape from the same sender, which must
+// still be heard, so that a listener that keeps quiet does not pass.
+
+#include "morse/heard_beacon.hpp"
+#include "tests/case_name.hpp"
+#include "tests/morse/support/cw_generator.hpp"
+#include "tests/morse/support/recording_listener.hpp"
+#include "tests/morse/support/sound_file_reader.hpp"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct LongerGroupCase {
+    const char* name = "";
+    const char* file = ""; ///< in the test data
+    const char* line = ""; ///< the line of the beacon's shape the recording ends with
+};
+
+void PrintTo(const LongerGroupCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LongerGroupOfOtherKeying : public testing::TestWithParam<LongerGroupCase> {};
+
+bool sure(const orvane::morse::HeardBeacon& beacon) {
+    return std::none_of(beacon.chars.begin(), beacon.chars.end(),
+                        [](const orvane::morse::CharGuess& guess) { return guess.uncertain; });
+}
+
+// Clean, nothing but the sent line may be heard; in noise, what else is heard stays unsure.
+TEST_P(LongerGroupOfOtherKeying, IsNoBeaconLine) {
+    const LongerGroupCase& c = GetParam();
+    const orvane::cwgen::Recording keyed =
+        orvane::cwgen::read_sound_file(std::string(ORVANE_MORSE_TEST_DATA) + "/" + c.file);
+    for (const std::optional<double> snr : {std::optional<double>{}, {6.0}, {0.0}, {-6.0}}) {
+        orvane::cwgen::Recipe recipe;
+        recipe.snr_db = snr;
+        recipe.seed = 5;
+        orvane::cwgen::Recording recording =
+            orvane::cwgen::render_noise(keyed.seconds() + 4.0, recipe);
+        orvane::cwgen::mix_in(recording, keyed, 2.0, recipe.amplitude);
+        const std::string where = snr ? std::to_string(*snr) + " dB" : std::string("clean");
+
+        const std::vector<orvane::morse::HeardBeacon> heard = orvane::cwgen::listen(recording);
+
+        EXPECT_TRUE(std::any_of(heard.begin(), heard.end(),
+                                [&](const auto& beacon) { return beacon.line == c.line; }))
+            << where << ": " << c.line << " not heard";
+        for (const orvane::morse::HeardBeacon& beacon : heard) {
+            if (beacon.line != c.line) {
+                EXPECT_TRUE(snr && !sure(beacon))
+                    << where << ": heard " << beacon.line << " at " << beacon.time_offset_s << " s"
+                    << (sure(beacon) ? ", every character sure" : "");
+            }
+        }
+    }
+}
+
+// ebook2cw -s 8000 -O, the false lines the old listener printed at 0.98-1.00 in brackets.
+INSTANTIATE_TEST_SUITE_P(
+    Ebook2cw, LongerGroupOfOtherKeying,
+    testing::Values(
+        // -w 14 -f 949 of "7JJY85T PJ345A8 T1I00 7F 9NU WL1PMLZ T1L42E243O2 B5P XXWA T1R7QM2VXE"
+        // [T1L40243O2]: "2E" read as the "0" as long, with key-up in its first dahs.
+        LongerGroupCase{.name = "TwoCharactersReadAsOneOfTheirLength",
+                        .file = "nine_after_t1_14wpm_949hz_ebook2cw.ogg",
+                        .line = "T1R7QM2VXE"},
+        // -w 23 -e 15 -f 778 of "T1MEK2JQ 7KII2XTZP NTE OZU T1GLCDBNC57 VRHLGOZO5 YKOPS39YN
+        // T1K0P9ZD4H" [T1GLCDBNC5]: the spaced-out character gap before "7" passed for the word
+        // gap after the line, and the line was released before the "7" was keyed.
+        LongerGroupCase{.name = "FarnsworthCharacterGapTakenForAWordGap",
+                        .file = "nine_after_t1_farnsworth_23wpm_778hz_ebook2cw.ogg",
+                        .line = "T1K0P9ZD4H"},
+        // -w 22 -e 16 -W 2 -f 1041 of "T1 IF4ZZLY0 ZXJVVT 8B1JK1A6 T19GAQ1Z4 9 T10JOLLXT5D
+        // 8L7JNQE ITGXE T18WJC3NLU" [T10JOLLXT5]: the long word gap before the group outweighed
+        // the "D" keyed where the word gap after the line would be.
+        LongerGroupCase{.name = "KeyUpBeforeTheGroupOutweighingKeyingAfterIt",
+                        .file = "nine_after_t1_farnsworth_22wpm_1041hz_ebook2cw.ogg",
+                        .line = "T18WJC3NLU"}),
+    orvane::test::CaseName());
+
+} // namespace
