@@ -457,7 +457,10 @@ void BeaconScanner::note_miss() {
     if (fixed_unit_) {
         return;
     }
-    if (locked_unit_ && ++misses_while_locked_ >= MissesBeforeUnlock) {
+    // A line an early look found at the locked speed, and waits to read again with its whole
+    // word gap, still holds the lock: under deep fading the beacons before it are often lost,
+    // and read afresh, its speed measured through the nulls comes out a few per cent fast.
+    if (locked_unit_ && !recheck_at_ && ++misses_while_locked_ >= MissesBeforeUnlock) {
         locked_unit_.reset();
         misses_while_locked_ = 0;
     }

@@ -8,6 +8,7 @@
 #include "tests/morse/support/cw_generator.hpp"
 #include "tests/morse/support/recording_listener.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -141,6 +142,27 @@ TEST(SpinNullsInTheLine, ASureLineTheNullsReadOtherwiseIsLeftUnsure) {
                 << first.chars[i].confidence;
         }
     }
+}
+
+TEST(SpinNullsInTheLine, ALineFoundAtTheLockedSpeedKeepsTheLockThroughLostLines) {
+    // 0.4 times a second -20 dB deep at 0 dB, the first 175 s of the field table's cell: the
+    // early look reads T10I1VANIP at the locked speed and waits for its word gap, while the
+    // stretches before it hold the two lines lost in the nulls. Those misses dropped the lock,
+    // and read afresh at a speed measured through the nulls the line came out as T1OAI15A6P.
+    orvane::cwgen::Recipe recipe = deep_spin_at_plus6(145213, 0.4, 648);
+    recipe.snr_db = 0.0;
+    const std::vector<std::string> sent = orvane::cwgen::random_lines(48, recipe.seed);
+    ASSERT_EQ(sent[18], "T10I1VANIP");
+    orvane::cwgen::Recording recording = orvane::cwgen::render(sent, recipe);
+    recording.samples.resize(static_cast<std::size_t>(175.0 * recording.sample_rate_hz));
+
+    const std::vector<orvane::morse::HeardBeacon> heard = orvane::cwgen::listen(recording);
+
+    const auto line = std::find_if(heard.begin(), heard.end(), [&](const auto& beacon) {
+        return std::abs(beacon.time_offset_s - recording.lines[18].start_s) < 0.5;
+    });
+    ASSERT_NE(line, heard.end());
+    EXPECT_EQ(line->line, sent[18]);
 }
 
 TEST(SpinNullsInTheLine, ANullAfterACharacterGapDoesNotEndTheFirstLine) {
