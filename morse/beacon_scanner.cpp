@@ -5,6 +5,7 @@
 #include "morse/keying_speed.hpp"
 #include "morse/keying_timing.hpp"
 #include "morse/level_swing.hpp"
+#include "morse/line_keying.hpp"
 #include "morse/line_reading.hpp"
 #include "morse/stretch_evidence.hpp"
 #include "morse/working_rate.hpp"
@@ -126,6 +127,17 @@ constexpr double SpacedOutGapUnits = 5.0;
 /// Confidence under which every character of a line leaves it no reading at all: the level
 /// model fits none of it.
 constexpr double FitsNowhere = 0.1;
+/// Key-up a line's word gap may lack at the audio's end and still count as heard: the search
+/// places a line's edges this close.
+constexpr double EdgeGapToleranceUnits = 0.5;
+
+/// The word gap of a sender with character gaps of `character_gap` dots: a spaced-out sender
+/// (Farnsworth) stretches it with its character gap.
+double sender_word_gap(double character_gap) {
+    return character_gap >= SpacedOutGapUnits
+               ? static_cast<double>(WordGapUnits) / CharacterGapUnits * character_gap
+               : WordGapUnits;
+}
 
 /// Whether no character of `heard` is read with any confidence. An early look finds such a line
 /// where a deep fade inside a line passed for its word gap and the search fitted a line to what
@@ -179,6 +191,7 @@ bool BeaconScanner::tone_in(std::int64_t from, std::int64_t to) const {
 }
 
 void BeaconScanner::scan(bool at_end, std::vector<HeardBeacon>& out) {
+    ended_ = at_end;
     const auto window = static_cast<std::int64_t>(StartWindowSeconds * FrameRateHz);
     for (;;) {
         const std::int64_t available = first_ + static_cast<std::int64_t>(frames_.size());
@@ -290,10 +303,7 @@ void BeaconScanner::look_early(std::int64_t end, std::vector<HeardBeacon>& out) 
         // A textbook line is released after a textbook word gap, as before: waiting as long
         // for a gap read a little long cost lines of light keying deep in noise and of spin
         // fading (weighting 30 at -9 dB, -20 dB nulls at +9 dB).
-        const double gap = found->reading.outcome.timing.character_gap;
-        const double word_gap = gap >= SpacedOutGapUnits
-                                    ? static_cast<double>(WordGapUnits) / CharacterGapUnits * gap
-                                    : WordGapUnits;
+        const double word_gap = sender_word_gap(found->reading.outcome.timing.character_gap);
         const double line_end = static_cast<double>(found->begin) +
                                 found->reading.outcome.end_frame +
                                 (word_gap + GapMarginUnits) * found->unit;
@@ -585,10 +595,28 @@ std::optional<BeaconScanner::Candidate> BeaconScanner::find_line(std::int64_t en
     return Candidate{*reading, best_unit, begin, own_timing};
 }
 
+bool BeaconScanner::cut_by_end(const Candidate& candidate) const {
+    if (!ended_) {
+        return false;
+    }
+    const SearchOutcome& outcome = candidate.reading.outcome;
+    const double heard =
+        (sender_word_gap(outcome.timing.character_gap) - EdgeGapToleranceUnits) * candidate.unit;
+    const double after = static_cast<double>(first_ + static_cast<std::int64_t>(frames_.size())) -
+                         (static_cast<double>(candidate.begin) + outcome.end_frame);
+    return after < heard;
+}
+
 HeardBeacon BeaconScanner::accept(const Candidate& candidate) {
     const SearchOutcome& outcome = candidate.reading.outcome;
     const double unit = candidate.unit;
     HeardBeacon heard = candidate.reading.heard;
+    // The character after the line may be all the audio left out: the line is reported, but it
+    // may be part of a longer group. A recording that starts at a line's first mark is left
+    // alone: one started on hearing the beacon does just that.
+    if (cut_by_end(candidate)) {
+        mark_line_unsure(heard);
+    }
     signal_db_ = candidate.reading.signal_db;
     heard.time_offset_s =
         (static_cast<double>(candidate.begin) + outcome.start_frame) / FrameRateHz;

@@ -65,6 +65,8 @@ private:
     void look_early(std::int64_t end, std::vector<HeardBeacon>& out);
     /// Whether the frames just before `end` are key-up for a word gap after keying.
     bool word_gap_before(std::int64_t end) const;
+    /// Whether the stream has ended within the word gap after `candidate`'s line.
+    bool cut_by_end(const Candidate& candidate) const;
     /// Forgets the frames no stretch from the cursor on needs.
     void drop_history();
     /// Dot length the early looks work with.
@@ -115,6 +117,7 @@ private:
     bool locked_own_timing_ = false;   ///< whether they were measured in the keying
     int misses_while_locked_ = 0;
     bool early_looks_ = true;
+    bool ended_ = false; ///< the frames added are all the stream holds
     double wpm_ = 0.0;
     double signal_db_ = 0.0;
     BeaconSearch search_;

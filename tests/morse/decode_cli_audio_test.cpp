@@ -1,4 +1,5 @@
 #include "app/decode_cli.hpp"
+#include "morse/keying_speed.hpp"
 #include "tests/app/cli_run.hpp"
 #include "tests/morse/support/cw_generator.hpp"
 #include "tests/temp_folder.hpp"
@@ -130,6 +131,24 @@ TEST(CliAudioConfidence, PrintsOnlyLinesWhoseEveryCharacterIsSure) {
     }
     EXPECT_GT(held_back, 0) << "the noise is meant to leave some lines unsure";
     EXPECT_GT(printed, 0);
+}
+
+// A recording that ends two dots after a line's last mark may have cut it out of a longer group:
+// the line is held back at the default confidence and still there for whoever asks for it.
+TEST_F(CliAudio, LineTheRecordingEndsWithinItsWordGapIsNotPrinted) {
+    orvane::cwgen::Recipe recipe;
+    recipe.tail_s = 2.0 * orvane::morse::unit_seconds(recipe.wpm);
+    const orvane::cwgen::Recording recording =
+        orvane::cwgen::render(orvane::cwgen::random_lines(2, 32), recipe);
+    const fs::path path = folder() / "cut.wav";
+    orvane::cwgen::write_sound_file(path.string(), recording, orvane::cwgen::FileKind::WavFloat);
+
+    const CliRun strict = run_cli({"--audio", path.string()});
+    const CliRun all = run_cli({"--audio", path.string(), "--min-confidence", "0"});
+
+    ASSERT_EQ(strict.status, orvane::cli::ExitStatus::Ok) << strict.err;
+    EXPECT_EQ(strict.out, recording.lines[0].line + "\n");
+    EXPECT_EQ(all.out, recording.lines[0].line + "\n" + recording.lines[1].line + "\n");
 }
 
 // A float recording with a burst of samples that are no numbers: every beacon after it is still
