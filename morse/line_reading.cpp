@@ -42,6 +42,8 @@ constexpr double SilentMarkSpreads = 3.0;
 /// Noise spreads of key-down by which a stretch of key-up inside a mark lies below the line's
 /// level: a real mark's dot falls that far once in some 3 million tries.
 constexpr double SplitSpreads = 5.0;
+/// Power share of the line's level the deepest null the field brings leaves (-20 dB).
+constexpr double DeepestNullShare = 0.01;
 /// Share of the line's level that another station's leak (some 27 dB down) may put in a word
 /// gap; a mark above it and the noise is taken as faded where the line shows fast fading.
 constexpr double LeakShare = 0.006;
@@ -125,18 +127,36 @@ double mean_excess(std::span<const float> energy, double from, double to) {
     return last > first ? sum / static_cast<double>(last - first) : 0.0;
 }
 
+/// Mean of `values` over [from, to), `fallback` where that holds no frame.
+double mean_over(std::span<const float> values, double from, double to, double fallback) {
+    const double n = static_cast<double>(values.size());
+    const auto first = static_cast<std::size_t>(std::clamp(std::ceil(from), 0.0, n));
+    const auto last = static_cast<std::size_t>(std::clamp(std::ceil(to), 0.0, n));
+    double sum = 0.0;
+    for (std::size_t k = first; k < last; ++k) {
+        sum += values[k];
+    }
+    return last > first ? sum / static_cast<double>(last - first) : fallback;
+}
+
 /// Whether the marks of `outcome` show fast fading: several between FadedMarkLow and FadedMarkHigh
-/// of the line's `level`.
-bool fading_shown(const Evidence& evidence, const SearchOutcome& outcome, double unit,
-                  double level) {
+/// of the line's `level`, or of the `steady` level where that is lower. A fast fade leaves the
+/// steady level up while it takes the marks down; a level that drifts slowly under a whole
+/// stretch of the line, as in the evidence of a clean live recording, takes both down and shows
+/// no fading: counted against the line's median such characters let a misread line excuse its
+/// missing marks as faded.
+bool fading_shown(const Evidence& evidence, std::span<const float> steady,
+                  const SearchOutcome& outcome, double unit, double level) {
     int faded = 0;
     for (std::size_t c = 0; c < outcome.symbols.size(); ++c) {
         const auto& pattern = Alphabet[static_cast<std::size_t>(outcome.symbols[c])].pattern;
         for (std::size_t e = 0; e < pattern.size(); ++e) {
             const auto [from, to] = outcome.marks[c][e];
-            const double excess =
-                mean_excess(evidence.energy, from + EdgeUnits * unit, to - EdgeUnits * unit);
-            faded += excess > FadedMarkLow * level && excess < FadedMarkHigh * level ? 1 : 0;
+            const double first = from + EdgeUnits * unit;
+            const double last = to - EdgeUnits * unit;
+            const double excess = mean_excess(evidence.energy, first, last);
+            const double around = std::min(level, mean_over(steady, first, last, level));
+            faded += excess > FadedMarkLow * around && excess < FadedMarkHigh * around ? 1 : 0;
         }
     }
     return faded >= FadedMarksShown;
@@ -148,6 +168,13 @@ bool fading_shown(const Evidence& evidence, const SearchOutcome& outcome, double
 bool above_noise(const CharFit& c, double level) {
     return c.weakest > LeakShare * level &&
            c.weakest * std::sqrt(c.weakest_looks) > SilentMarkSpreads;
+}
+
+/// Whether the weakest mark of `c` lies below what the deepest null leaves of the line's
+/// `level` by SilentMarkSpreads of the noise: so strong a line keeps its marks out of the noise
+/// even there, and a mark that holds nothing is silence, however the line's level swings.
+bool below_deepest_null(const CharFit& c, double level) {
+    return (DeepestNullShare * level - c.weakest) * std::sqrt(c.weakest_looks) > SilentMarkSpreads;
 }
 
 /// Whether the weakest mark of character `c` of `outcome` lies at the bottom of one of the
@@ -173,8 +200,9 @@ bool weakest_in_null(const Evidence& evidence, const SearchOutcome& outcome, std
 /// a mark lost in a fade; `payload` is the mean posterior of its payload characters. With
 /// `nulls`, the periodic nulls the reading was made through, a mark at the bottom of one of
 /// them is a null's.
-bool silent_mark(const LineFit& fit, const Evidence& evidence, const SearchOutcome& outcome,
-                 double unit, double payload, const std::optional<PeriodicNulls>& nulls) {
+bool silent_mark(const LineFit& fit, const Evidence& evidence, std::span<const float> steady,
+                 const SearchOutcome& outcome, double unit, double payload,
+                 const std::optional<PeriodicNulls>& nulls) {
     const bool strong =
         fit.level >= NullReadable || (fit.level >= SureNullReadable && payload >= SurePayload);
     for (std::size_t i = 0; i < fit.chars.size(); ++i) {
@@ -182,8 +210,9 @@ bool silent_mark(const LineFit& fit, const Evidence& evidence, const SearchOutco
         if (around >= SharpEdgeShare * fit.level &&
             fit.chars[i].steady >= SlowNullShare * fit.level &&
             mark_missing(fit.chars[i], around, SilentMarkShare, SilentMarkSpreads) &&
-            !((above_noise(fit.chars[i], fit.level) || strong) &&
-              fading_shown(evidence, outcome, unit, fit.level)) &&
+            !((above_noise(fit.chars[i], fit.level) ||
+               (strong && !below_deepest_null(fit.chars[i], fit.level))) &&
+              fading_shown(evidence, steady, outcome, unit, fit.level)) &&
             !(nulls && weakest_in_null(evidence, outcome, i, unit, *nulls))) {
             return true;
         }
@@ -236,9 +265,10 @@ std::optional<double> split_at(const Evidence& evidence, double from, double to,
 /// of its first dahs), which the search's bounded per-window ratios let pass, fitting a group
 /// of nine characters after "T1" to the beacon's eight. With `nulls`, a dah split at the bottom
 /// of one of them is the null's.
-bool split_mark(const LineFit& fit, const Evidence& evidence, const SearchOutcome& outcome,
-                double unit, const std::optional<PeriodicNulls>& nulls) {
-    if (fading_shown(evidence, outcome, unit, fit.level)) {
+bool split_mark(const LineFit& fit, const Evidence& evidence, std::span<const float> steady,
+                const SearchOutcome& outcome, double unit,
+                const std::optional<PeriodicNulls>& nulls) {
+    if (fading_shown(evidence, steady, outcome, unit, fit.level)) {
         return false;
     }
     for (std::size_t c = 0; c < outcome.symbols.size(); ++c) {
@@ -388,8 +418,9 @@ std::optional<Reading> read_levelled(BeaconSearch& search, const Evidence& base,
     if (!prefix_heard(raw, fit, payload, t_in_null) || payload < PayloadConfidence ||
         !stands_alone || unfit > 0 || keyed_in_gaps(fit) ||
         keyed_around(evidence, reading.outcome, request.unit_frames, fit.level) ||
-        split_mark(fit, evidence, reading.outcome, request.unit_frames, nulls) ||
-        silent_mark(fit, evidence, reading.outcome, request.unit_frames, payload, nulls)) {
+        split_mark(fit, evidence, base.level, reading.outcome, request.unit_frames, nulls) ||
+        silent_mark(fit, evidence, base.level, reading.outcome, request.unit_frames, payload,
+                    nulls)) {
         return std::nullopt;
     }
     // Near the noise the key-down left at a null's bottom is about as likely noise as a mark,

@@ -1,7 +1,8 @@
-// Random groups of other keying, some of them "T1" and nine characters, keyed by ebook2cw: such a
-// group is no beacon line, however its first ten characters or its nine-character tail read.
-// Each recording ends with one line of the beacon's shape from the same sender, which must
-// still be heard, so that a listener that keeps quiet does not pass.
+// Random groups of other keying, some of them "T1" and nine characters, keyed by ebook2cw or
+// recorded from unixcw's cw: such a group is no beacon line, however its first ten characters or
+// its nine-character tail read. Each recording ends with one line of the beacon's shape, from the
+// same sender or keyed by our generator at its tone and speed, which must still be heard, so that
+// a listener that keeps quiet does not pass.
 
 #include "morse/heard_beacon.hpp"
 #include "tests/case_name.hpp"
@@ -10,6 +11,7 @@
 #include "tests/morse/support/sound_file_reader.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
@@ -22,7 +24,39 @@ struct LongerGroupCase {
     const char* name = "";
     const char* file = ""; ///< in the test data
     const char* line = ""; ///< the line of the beacon's shape the recording ends with
+    /// Where the recording holds no such line: the tone and speed at which our generator keys
+    /// `line` after it.
+    std::optional<orvane::cwgen::Recipe> keyed_after{};
+    double down_to_db = -6.0; ///< the noisiest SNR the case is tried at
 };
+
+/// The recording of case `c`, with the line keyed after it where the case asks for one.
+orvane::cwgen::Recording case_recording(const LongerGroupCase& c) {
+    orvane::cwgen::Recording keyed =
+        orvane::cwgen::read_sound_file(std::string(ORVANE_MORSE_TEST_DATA) + "/" + c.file);
+    if (!c.keyed_after) {
+        return keyed;
+    }
+    orvane::cwgen::Recipe recipe = *c.keyed_after;
+    recipe.sample_rate_hz = keyed.sample_rate_hz;
+    const orvane::cwgen::Recording line = orvane::cwgen::render({c.line}, recipe);
+    const double peak = static_cast<double>(
+        *std::max_element(keyed.samples.begin(), keyed.samples.end(),
+                          [](float a, float b) { return std::abs(a) < std::abs(b); }));
+    const std::size_t end = keyed.samples.size();
+    keyed.samples.resize(end + line.samples.size());
+    orvane::cwgen::mix_in(keyed, line, static_cast<double>(end) / keyed.sample_rate_hz,
+                          std::abs(peak));
+    return keyed;
+}
+
+/// Our generator's keying at `wpm` and `tone_hz`, clean, for a line after a recording.
+orvane::cwgen::Recipe keyed_at(double wpm, double tone_hz) {
+    orvane::cwgen::Recipe recipe;
+    recipe.wpm = wpm;
+    recipe.tone_hz = tone_hz;
+    return recipe;
+}
 
 void PrintTo(const LongerGroupCase& c, std::ostream* os) {
     *os << c.name;
@@ -38,9 +72,11 @@ bool sure(const orvane::morse::HeardBeacon& beacon) {
 // Clean, nothing but the sent line may be heard; in noise, what else is heard stays unsure.
 TEST_P(LongerGroupOfOtherKeying, IsNoBeaconLine) {
     const LongerGroupCase& c = GetParam();
-    const orvane::cwgen::Recording keyed =
-        orvane::cwgen::read_sound_file(std::string(ORVANE_MORSE_TEST_DATA) + "/" + c.file);
+    const orvane::cwgen::Recording keyed = case_recording(c);
     for (const std::optional<double> snr : {std::optional<double>{}, {6.0}, {0.0}, {-6.0}}) {
+        if (snr && *snr < c.down_to_db) {
+            continue;
+        }
         orvane::cwgen::Recipe recipe;
         recipe.snr_db = snr;
         recipe.seed = 5;
@@ -85,6 +121,20 @@ INSTANTIATE_TEST_SUITE_P(
         LongerGroupCase{.name = "KeyUpBeforeTheGroupOutweighingKeyingAfterIt",
                         .file = "nine_after_t1_farnsworth_22wpm_1041hz_ebook2cw.ogg",
                         .line = "T18WJC3NLU"}),
+    orvane::test::CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    Unixcw, LongerGroupOfOtherKeying,
+    testing::Values(
+        // cw -w 25 -t 650, recorded live, of "T1ZY4YRJJ T1TA7B8QRVO 0K40QJ3" [T1X7B8QRVO]: "TA"
+        // read as the "X" as long, its first dit on the character gap; the level drifting down
+        // under "B8" (the audio's own stays whole) passed for fading that excused the silence.
+        // At -6 dB the silence is too close to the noise to tell from a null.
+        LongerGroupCase{.name = "LevelDriftTakenForFading",
+                        .file = "nine_after_t1_25wpm_650hz_unixcw.ogg",
+                        .line = "T1Q4ZD8M2K",
+                        .keyed_after = keyed_at(25.0, 650.0),
+                        .down_to_db = 0.0}),
     orvane::test::CaseName());
 
 } // namespace
