@@ -11,6 +11,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace orvane::morse {
@@ -115,11 +116,16 @@ bool prefix_heard(const std::array<CharGuess, BeaconLength>& raw, const LineFit&
             (t.steady < FadedStartShare * fit.level && one.marks < RisingOneShare * fit.level));
 }
 
+/// The frames [first, last) of a span `size` long that [from, to) covers, clipped to it.
+std::pair<std::size_t, std::size_t> frames_within(std::size_t size, double from, double to) {
+    const double n = static_cast<double>(size);
+    return {static_cast<std::size_t>(std::clamp(std::ceil(from), 0.0, n)),
+            static_cast<std::size_t>(std::clamp(std::ceil(to), 0.0, n))};
+}
+
 /// Mean key-down excess of `energy` over [from, to), 0 where that holds no frame.
 double mean_excess(std::span<const float> energy, double from, double to) {
-    const double n = static_cast<double>(energy.size());
-    const auto first = static_cast<std::size_t>(std::clamp(std::ceil(from), 0.0, n));
-    const auto last = static_cast<std::size_t>(std::clamp(std::ceil(to), 0.0, n));
+    const auto [first, last] = frames_within(energy.size(), from, to);
     double sum = 0.0;
     for (std::size_t k = first; k < last; ++k) {
         sum += energy[k] - 1.0;
@@ -129,9 +135,7 @@ double mean_excess(std::span<const float> energy, double from, double to) {
 
 /// Mean of `values` over [from, to), `fallback` where that holds no frame.
 double mean_over(std::span<const float> values, double from, double to, double fallback) {
-    const double n = static_cast<double>(values.size());
-    const auto first = static_cast<std::size_t>(std::clamp(std::ceil(from), 0.0, n));
-    const auto last = static_cast<std::size_t>(std::clamp(std::ceil(to), 0.0, n));
+    const auto [first, last] = frames_within(values.size(), from, to);
     double sum = 0.0;
     for (std::size_t k = first; k < last; ++k) {
         sum += values[k];
@@ -222,9 +226,7 @@ bool silent_mark(const LineFit& fit, const Evidence& evidence, std::span<const f
 
 /// The strongest excess of the windows of `energy` in [from, to), clipped to the span.
 double strongest_excess(std::span<const float> energy, double from, double to) {
-    const double n = static_cast<double>(energy.size());
-    const auto first = static_cast<std::size_t>(std::clamp(std::ceil(from), 0.0, n));
-    const auto last = static_cast<std::size_t>(std::clamp(std::ceil(to), 0.0, n));
+    const auto [first, last] = frames_within(energy.size(), from, to);
     double most = 0.0;
     for (std::size_t k = first; k < last; ++k) {
         most = std::max(most, static_cast<double>(energy[k]) - 1.0);

@@ -195,6 +195,18 @@ INSTANTIATE_TEST_SUITE_P(Fists, LightFistsClearly,
                                                   unixcw_light_dots(), 20, std::nullopt}),
                          [](const auto& test) { return std::string(test.param.name); });
 
+/// A recording put into noise at `snr_db` (against its own peak), two seconds in.
+orvane::cwgen::Recording in_noise(const orvane::cwgen::Recording& keyed, double snr_db,
+                                  std::uint32_t seed) {
+    orvane::cwgen::Recipe recipe;
+    recipe.snr_db = snr_db;
+    recipe.seed = seed;
+    recipe.sample_rate_hz = keyed.sample_rate_hz;
+    orvane::cwgen::Recording recording = orvane::cwgen::render_noise(keyed.seconds() + 4.0, recipe);
+    orvane::cwgen::mix_in(recording, keyed, 2.0, recipe.amplitude);
+    return recording;
+}
+
 // cw -w 20 -k 30 -t 700 of the three lines, played into a sound server and recorded as it came
 // out, no noise added: the last character of the second and third lines was once at 0.74 for
 // one more dot (W as P, T as N).
@@ -226,15 +238,8 @@ TEST(IndependentGenerator, UnixcwLightDotsAreReadDeepInNoise) {
         std::string(ORVANE_MORSE_TEST_DATA) + "/weighting30_20wpm_700hz_unixcw.ogg");
     int exact = 0;
     for (const std::uint32_t seed : {3u, 7u, 11u}) {
-        orvane::cwgen::Recipe recipe;
-        recipe.snr_db = -6.0;
-        recipe.seed = seed;
-        recipe.sample_rate_hz = keyed.sample_rate_hz;
-        orvane::cwgen::Recording recording =
-            orvane::cwgen::render_noise(keyed.seconds() + 4.0, recipe);
-        orvane::cwgen::mix_in(recording, keyed, 2.0, recipe.amplitude);
-
-        const std::vector<orvane::morse::HeardBeacon> heard = orvane::cwgen::listen(recording);
+        const std::vector<orvane::morse::HeardBeacon> heard =
+            orvane::cwgen::listen(in_noise(keyed, -6.0, seed));
 
         exact += exact_lines(sent, heard);
         if (heard.size() != sent.size()) {
@@ -265,15 +270,8 @@ TEST(IndependentGenerator, UnixcwHeavyDitsAreReadDeepInNoise) {
     int exact = 0;
     std::string per_seed;
     for (std::uint32_t seed = 1; seed <= 6; ++seed) {
-        orvane::cwgen::Recipe recipe;
-        recipe.snr_db = -9.0;
-        recipe.seed = seed;
-        recipe.sample_rate_hz = keyed.sample_rate_hz;
-        orvane::cwgen::Recording recording =
-            orvane::cwgen::render_noise(keyed.seconds() + 4.0, recipe);
-        orvane::cwgen::mix_in(recording, keyed, 2.0, recipe.amplitude);
-
-        const std::vector<orvane::morse::HeardBeacon> heard = orvane::cwgen::listen(recording);
+        const std::vector<orvane::morse::HeardBeacon> heard =
+            orvane::cwgen::listen(in_noise(keyed, -9.0, seed));
 
         exact += exact_lines(sent, heard);
         per_seed += ' ';
