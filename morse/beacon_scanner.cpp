@@ -7,6 +7,7 @@
 #include "morse/level_swing.hpp"
 #include "morse/line_keying.hpp"
 #include "morse/line_reading.hpp"
+#include "morse/morse_alphabet.hpp"
 #include "morse/stretch_evidence.hpp"
 #include "morse/working_rate.hpp"
 
@@ -121,9 +122,6 @@ constexpr double MinKeyingExcess = 0.15;
 /// The gap counts as key-up while its excess is below this share of the keying's.
 constexpr double QuietShare = 0.3;
 
-/// A sender's character gap from this many dots on is spaced out (Farnsworth).
-constexpr double SpacedOutGapUnits = 5.0;
-
 /// Confidence under which every character of a line leaves it no reading at all: the level
 /// model fits none of it.
 constexpr double FitsNowhere = 0.1;
@@ -134,7 +132,7 @@ constexpr double EdgeGapToleranceUnits = 0.5;
 /// The word gap of a sender with character gaps of `character_gap` dots: a spaced-out sender
 /// (Farnsworth) stretches it with its character gap.
 double sender_word_gap(double character_gap) {
-    return character_gap >= SpacedOutGapUnits
+    return spaced_out(character_gap)
                ? static_cast<double>(WordGapUnits) / CharacterGapUnits * character_gap
                : WordGapUnits;
 }

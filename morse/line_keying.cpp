@@ -37,10 +37,6 @@ constexpr double WordGapShows = 3.9;
 constexpr double CharacterGapShows = 1.5;
 constexpr std::size_t LeastGaps = 4;
 constexpr double BeyondUsualGap = 1.6;
-/// A sender's character gap from this many dots on is spaced out (Farnsworth) and stands for
-/// the usual gap where noise splits the key-ups; a textbook one does not: lines of unrelated
-/// traffic read with it had word gaps inside that only the runs' own gaps showed.
-constexpr double SpacedOutGapDots = 5.0;
 /// Share of the marks' level, and noise spreads, by which the mean excess of a key-up run's
 /// middle (one window in from each end, where the windows still see the marks around it) must
 /// stand above noise alone for the run to be a deep fade with its marks still keyed in it, and
@@ -241,14 +237,16 @@ std::optional<std::size_t> word_gap_inside(std::span<const std::complex<float>> 
     // A sender's own character gap, however long (Farnsworth spacing), is what most gaps are.
     // Noise splits some of them into shorter runs (a Farnsworth line at -3 dB: a median of half
     // its character gap), so the usual gap is read off the longer ones, and a spaced-out gap the
-    // line was read with is the least it is (deeper in noise the longer ones are split too).
+    // line was read with is the least it is (deeper in noise the longer ones are split too). A
+    // textbook gap is not: lines of unrelated traffic read with it had word gaps inside that
+    // only the runs' own gaps showed.
     std::vector<std::size_t> lengths;
     for (const Run& gap : gaps) {
         lengths.push_back(gap.length);
     }
     const auto upper = lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() * 3 / 4);
     std::nth_element(lengths.begin(), upper, lengths.end());
-    const double spaced = character_gap_dots >= SpacedOutGapDots ? character_gap_dots * unit : 0.0;
+    const double spaced = spaced_out(character_gap_dots) ? character_gap_dots * unit : 0.0;
     const double usual = std::max(static_cast<double>(*upper), spaced);
     for (const Run& gap : gaps) {
         const auto length = static_cast<double>(gap.length);

@@ -203,8 +203,8 @@ bool weakest_in_null(const Evidence& evidence, const SearchOutcome& outcome, std
 /// Whether a mark of the line read is silence between two words of other keying rather than
 /// a mark lost in a fade; `payload` is the mean posterior of its payload characters. With
 /// `nulls`, the periodic nulls the reading was made through, a mark at the bottom of one of
-/// them is a null's.
-bool silent_mark(const LineFit& fit, const Evidence& evidence, std::span<const float> steady,
+/// them is a null's; `faded`, whether the line shows fast fading (fading_shown()).
+bool silent_mark(const LineFit& fit, const Evidence& evidence, bool faded,
                  const SearchOutcome& outcome, double unit, double payload,
                  const std::optional<PeriodicNulls>& nulls) {
     const bool strong =
@@ -216,7 +216,7 @@ bool silent_mark(const LineFit& fit, const Evidence& evidence, std::span<const f
             mark_missing(fit.chars[i], around, SilentMarkShare, SilentMarkSpreads) &&
             !((above_noise(fit.chars[i], fit.level) ||
                (strong && !below_deepest_null(fit.chars[i], fit.level))) &&
-              fading_shown(evidence, steady, outcome, unit, fit.level)) &&
+              faded) &&
             !(nulls && weakest_in_null(evidence, outcome, i, unit, *nulls))) {
             return true;
         }
@@ -266,11 +266,11 @@ std::optional<double> split_at(const Evidence& evidence, double from, double to,
 /// of a longer group read as one of the same length ("E" and "2" as "0", key-up in the middle
 /// of its first dahs), which the search's bounded per-window ratios let pass, fitting a group
 /// of nine characters after "T1" to the beacon's eight. With `nulls`, a dah split at the bottom
-/// of one of them is the null's.
-bool split_mark(const LineFit& fit, const Evidence& evidence, std::span<const float> steady,
+/// of one of them is the null's; where the line shows fast fading (`faded`) it is the fading's.
+bool split_mark(const LineFit& fit, const Evidence& evidence, bool faded,
                 const SearchOutcome& outcome, double unit,
                 const std::optional<PeriodicNulls>& nulls) {
-    if (fading_shown(evidence, steady, outcome, unit, fit.level)) {
+    if (faded) {
         return false;
     }
     for (std::size_t c = 0; c < outcome.symbols.size(); ++c) {
@@ -419,10 +419,13 @@ std::optional<Reading> read_levelled(BeaconSearch& search, const Evidence& base,
         nulls && weakest_in_null(evidence, reading.outcome, 0, request.unit_frames, *nulls);
     if (!prefix_heard(raw, fit, payload, t_in_null) || payload < PayloadConfidence ||
         !stands_alone || unfit > 0 || keyed_in_gaps(fit) ||
-        keyed_around(evidence, reading.outcome, request.unit_frames, fit.level) ||
-        split_mark(fit, evidence, base.level, reading.outcome, request.unit_frames, nulls) ||
-        silent_mark(fit, evidence, base.level, reading.outcome, request.unit_frames, payload,
-                    nulls)) {
+        keyed_around(evidence, reading.outcome, request.unit_frames, fit.level)) {
+        return std::nullopt;
+    }
+    const bool faded =
+        fading_shown(evidence, base.level, reading.outcome, request.unit_frames, fit.level);
+    if (split_mark(fit, evidence, faded, reading.outcome, request.unit_frames, nulls) ||
+        silent_mark(fit, evidence, faded, reading.outcome, request.unit_frames, payload, nulls)) {
         return std::nullopt;
     }
     // Near the noise the key-down left at a null's bottom is about as likely noise as a mark,

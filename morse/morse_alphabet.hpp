@@ -31,6 +31,14 @@ inline constexpr int ElementGapUnits = 1;
 inline constexpr int CharacterGapUnits = 3;
 inline constexpr int WordGapUnits = 7;
 
+/// A sender's character gap from this many dots on is spaced out (Farnsworth spacing).
+inline constexpr double SpacedOutGapUnits = 5.0;
+
+/// Whether a sender's character gap of `dots` dots is spaced out (Farnsworth spacing).
+constexpr bool spaced_out(double dots) {
+    return dots >= SpacedOutGapUnits;
+}
+
 /// Length of a character in dot units, from its first key-down to its last key-up.
 constexpr int pattern_units(std::string_view pattern) {
     int units = 0;
