@@ -4,6 +4,7 @@
 #include "morse/faded_marks.hpp"
 #include "morse/line_fit.hpp"
 #include "morse/morse_alphabet.hpp"
+#include "morse/null_bottoms.hpp"
 
 #include <algorithm>
 #include <array>
@@ -79,9 +80,6 @@ constexpr double FadedStartShare = 0.6;
 constexpr double RisingOneShare = 0.85;
 constexpr double SureOne = 0.95;
 constexpr double SureRisingPayload = 0.85;
-/// Power share of the level the periodic nulls leave at most where a mark down in the noise is
-/// taken as lost in one of them (10 dB under the level).
-constexpr double NullBottomShare = 0.1;
 /// Confidence left at most to a character read through spin nulls near the noise.
 constexpr double NearNoiseConfidence = 0.9;
 /// Confidence left to a character that two readings of a line, with and without the nulls a
@@ -382,6 +380,7 @@ std::optional<Reading> read_levelled(BeaconSearch& search, const Evidence& base,
     if (!reading.outcome.found) {
         return std::nullopt;
     }
+    weigh_null_bottoms(reading.outcome, evidence);
     const auto start = static_cast<std::size_t>(std::clamp(
         reading.outcome.start_frame, 0.0, static_cast<double>(evidence.level.size() - 1)));
     // Window SNR back to SNR in 2500 Hz: see the derivation in soft_envelope.hpp.

@@ -94,6 +94,7 @@ Evidence evidence_at(std::shared_ptr<const CoherentPrefix> frames, int width) {
 
 Evidence deepest_first_reading(const Evidence& evidence) {
     Evidence deepest = evidence;
+    deepest.followed.reset();
     deepest.prefix = mark_llr_prefix(evidence.energy, evidence.level, evidence.peak, evidence.width,
                                      FadingRange, FirstReadingFloor);
     return deepest;
@@ -217,6 +218,7 @@ bool follow_level(Evidence& evidence, const SearchOutcome& outcome, double unit,
     }
     evidence.prefix =
         mark_llr_prefix(evidence.energy, evidence.level, evidence.peak, evidence.width, range);
+    evidence.followed.reset();
     return range > 1.0;
 }
 
@@ -319,6 +321,7 @@ NullsRead follow_nulls(Evidence& evidence, const SearchOutcome& outcome, double 
         evidence.level[k] = static_cast<float>(std::max(level * share[k], 0.01));
     }
     evidence.prefix = mark_llr_prefix(evidence.energy, evidence.level, {}, evidence.width);
+    evidence.followed = FollowedNulls{*nulls, level};
     return read;
 }
 

@@ -7,10 +7,17 @@
 #include <complex>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
 namespace orvane::morse {
+
+/// Spin nulls read into a stretch's evidence (follow_nulls()).
+struct FollowedNulls {
+    PeriodicNulls nulls;
+    double level = 0.0; ///< key-down level (mark SNR of one window) between the nulls
+};
 
 /// Soft evidence of one stretch for one window width.
 struct Evidence {
@@ -21,6 +28,8 @@ struct Evidence {
     LlrPrefix prefix;
     /// The stretch's frames, shared by the evidence of every width.
     std::shared_ptr<const CoherentPrefix> frames;
+    /// The nulls its level follows, where follow_nulls() read them in.
+    std::optional<FollowedNulls> followed;
 
     /// The frames with this evidence's level, for the search's test of short key-ups.
     KeyUpFrames key_ups() const { return {frames.get(), level, width}; }

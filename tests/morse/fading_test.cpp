@@ -3,12 +3,14 @@
 // confidently wrong.
 
 #include "morse/morse_alphabet.hpp"
+#include "morse/null_bottoms.hpp"
 #include "morse/stretch_evidence.hpp"
 #include "tests/case_name.hpp"
 #include "tests/morse/support/cw_generator.hpp"
 #include "tests/morse/support/recording_listener.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -223,6 +225,51 @@ INSTANTIATE_TEST_SUITE_P(SpinNulls, LastCharacterInANull,
                                          LastCharacterCase{"UReadAsF", 87, 2.0, 3.0, "T1X68J8VDU"}),
                          orvane::test::CaseName());
 
+/// A line one of whose payload characters the search read with the dot at a null's bottom that
+/// tells a dah from two dits and their gap the wrong way, as a cell of the field table renders
+/// it: the line is the last of those rendered.
+struct NullBottomCase {
+    const char* name = "";
+    std::uint32_t seed = 0;
+    double nulls_per_s = 1.0;
+    double snr_db = 6.0;
+    std::size_t lines = 1; ///< rendered from the cell's first
+    const char* sent = ""; ///< the last line
+};
+
+void PrintTo(const NullBottomCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CharacterAtANullsBottom : public testing::TestWithParam<NullBottomCase> {};
+
+TEST_P(CharacterAtANullsBottom, IsReadByOneCoherentWindowOverTheDotThatDecides) {
+    // The search's half-dot windows each hold half the deciding dot's energy, some 8 dB over
+    // the noise at a -20 dB null's bottom at +6 dB, and the sum of their ratios read the two
+    // dits of 7 as Q's dah, or J's dah as 3's two dits.
+    const NullBottomCase& c = GetParam();
+    orvane::cwgen::Recipe recipe =
+        deep_spin_at_plus6(c.seed, c.nulls_per_s, static_cast<int>(c.seed % 997));
+    recipe.snr_db = c.snr_db;
+    std::vector<std::string> sent = orvane::cwgen::random_lines(c.lines, recipe.seed);
+    ASSERT_EQ(sent.back(), c.sent);
+    const orvane::cwgen::Recording recording = orvane::cwgen::render(sent, recipe);
+
+    const std::vector<orvane::morse::HeardBeacon> heard = orvane::cwgen::listen(recording);
+
+    const auto last = std::find_if(heard.begin(), heard.end(), [&](const auto& beacon) {
+        return std::abs(beacon.time_offset_s - recording.lines.back().start_s) < 0.5;
+    });
+    ASSERT_NE(last, heard.end());
+    EXPECT_EQ(last->line, sent.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SpinNulls, CharacterAtANullsBottom,
+    testing::Values(NullBottomCase{"TwoDitsReadAsADah", 145219, 0.4, 6.0, 3, "T174IV471M"},
+                    NullBottomCase{"ADahReadAsTwoDits", 153135, 1.0, 3.0, 25, "T1H2MKJFNX"}),
+    orvane::test::CaseName());
+
 /// The key-down frames of `line` keyed at `unit` frames a dot with textbook lengths, as a
 /// reading lays them out, and each frame's key state.
 struct LaidOut {
@@ -251,18 +298,18 @@ LaidOut laid_out(const std::string& line, double unit) {
 
 constexpr double NullUnit = 24.0; ///< frames a dot, 20 WPM
 
-/// "T1K23WQ6L7" keyed at `amplitude` a frame against noise of energy 1, through nulls twice a
-/// second that leave `floor` of the power (-20 dB unless told), one at the middle of the dah of
-/// K, as evidence and as its reading.
+/// `text` ("T1K23WQ6L7" unless told) keyed at `amplitude` a frame against noise of energy 1,
+/// through nulls twice a second that leave `floor` of the power (-20 dB unless told), one a dot
+/// and a half into its third character (the middle of K's dah), as evidence and as its reading.
 struct NulledLine {
-    LaidOut laid = laid_out("T1K23WQ6L7", NullUnit);
+    LaidOut laid;
     orvane::morse::Evidence evidence;
 };
 
-NulledLine nulled_line(double amplitude, double floor = 0.01) {
-    NulledLine line;
-    const auto [k_from, k_to] = line.laid.outcome.marks[2][0];
-    const double null_at = 0.5 * (k_from + k_to);
+NulledLine nulled_line(double amplitude, double floor = 0.01,
+                       const std::string& text = "T1K23WQ6L7") {
+    NulledLine line{laid_out(text, NullUnit), {}};
+    const double null_at = line.laid.outcome.marks[2][0][0] + 1.5 * NullUnit;
     const double period = 400.0 / 2.0;
     std::mt19937 rng(5);
     std::normal_distribution<float> gauss(0.0f, std::sqrt(0.5f));
@@ -335,6 +382,49 @@ TEST(SpinNullsInTheEvidence, MarksNearTheNoiseKeepTheEvidenceAsItWas) {
             << "amplitude " << amplitude << ", floor " << floor;
         EXPECT_EQ(line.evidence.prefix.llr, before);
     }
+}
+
+TEST(SpinNullsInTheReading, TheDotAtANullsBottomThatTellsADahFromTwoDitsIsReadCoherently) {
+    // K and V differ only in the middle dot of K's dah, here at a null's bottom; the search
+    // read the other one by a little. A coherent window over that dot decides, in either way.
+    for (const auto& [keyed, read] : {std::pair{"T1K23WQ6L7", 'V'}, std::pair{"T1V23WQ6L7", 'K'}}) {
+        NulledLine line = nulled_line(8.0, 0.01, keyed);
+        ASSERT_NE(orvane::morse::follow_nulls(line.evidence, line.laid.outcome, NullUnit),
+                  orvane::morse::NullsRead::No);
+        orvane::morse::SearchOutcome outcome =
+            laid_out(std::string("T1") + read + "23WQ6L7", NullUnit).outcome;
+        const auto k = static_cast<std::size_t>(orvane::morse::symbol_index('K'));
+        const auto v = static_cast<std::size_t>(orvane::morse::symbol_index('V'));
+        const auto chosen = static_cast<std::size_t>(orvane::morse::symbol_index(read));
+        outcome.alternatives[2][k == chosen ? v : k] = -1.0;
+        // The 2 after it and its rival of its length, 8, differ where the nulls leave them whole.
+        outcome.alternatives[3].fill(-5.0);
+        outcome.alternatives[3][static_cast<std::size_t>(orvane::morse::symbol_index('2'))] = 0.0;
+        const auto rivals_of_two = outcome.alternatives[3];
+
+        orvane::morse::weigh_null_bottoms(outcome, line.evidence);
+
+        EXPECT_EQ(orvane::morse::Alphabet[static_cast<std::size_t>(outcome.symbols[2])].letter,
+                  keyed[2]);
+        EXPECT_EQ(outcome.alternatives[3], rivals_of_two);
+        const auto& marks = outcome.marks[2];
+        const auto& sent = laid_out(keyed, NullUnit).outcome.marks[2];
+        for (std::size_t m = 0; m < marks.size(); ++m) {
+            EXPECT_NEAR(marks[m][0], sent[m][0], 0.01) << keyed << " mark " << m;
+            EXPECT_NEAR(marks[m][1], sent[m][1], 0.01) << keyed << " mark " << m;
+        }
+    }
+}
+
+TEST(SpinNullsInTheReading, WithoutFollowedNullsTheSearchsReadingStands) {
+    NulledLine line = nulled_line(8.0);
+    orvane::morse::SearchOutcome outcome = laid_out("T1V23WQ6L7", NullUnit).outcome;
+    outcome.alternatives[2][static_cast<std::size_t>(orvane::morse::symbol_index('K'))] = -1.0;
+    const std::array<int, orvane::morse::BeaconLength> before = outcome.symbols;
+
+    orvane::morse::weigh_null_bottoms(outcome, line.evidence);
+
+    EXPECT_EQ(outcome.symbols, before);
 }
 
 } // namespace
