@@ -36,6 +36,16 @@ constexpr double SpaceSpreads = 4.0;
 constexpr double AroundUnits = 1.5;
 constexpr double AroundEdgeUnits = 0.5;
 constexpr double AroundMarkShare = 0.5;
+/// In a spin null the level the nulls leave there stands for the line's, a dot at
+/// AroundNullShare of it is a mark, and noise must lack it by AroundNullSpreads: at 0 dB a dot
+/// at a -10 dB null's bottom still stands well out of the noise, while the nulls, put at the
+/// line's own marks, may sit a little off where the next character is keyed.
+constexpr double AroundNullShare = 0.4;
+constexpr double AroundNullSpreads = 6.0;
+/// Power share the nulls leave at their bottoms from which the level they leave there is
+/// weighed (-15 dB): deeper ones take the next character anyway, and misplaced by a little they
+/// would hold the key-up after the line to a level no noise could keep under.
+constexpr double AroundNullFloor = 0.03;
 
 /// A mark with less than this share of its neighbours' level, by more than as many noise
 /// spreads, is silence: a line of other keying read across a word gap.
@@ -44,6 +54,10 @@ constexpr double SilentMarkSpreads = 3.0;
 /// Noise spreads of key-down by which a stretch of key-up inside a mark lies below the line's
 /// level: a real mark's dot falls that far once in some 3 million tries.
 constexpr double SplitSpreads = 5.0;
+/// Noise spreads of key-up within which a stretch's mean excess is the noise's alone, however
+/// small a share of the line's level that leaves: near the noise a dot of key-up spreads over
+/// more than SilentMarkShare of it.
+constexpr double KeyUpSpreads = 3.0;
 /// Power share of the line's level the deepest null the field brings leaves (-20 dB).
 constexpr double DeepestNullShare = 0.01;
 /// Share of the line's level that another station's leak (some 27 dB down) may put in a word
@@ -222,6 +236,16 @@ bool silent_mark(const LineFit& fit, const Evidence& evidence, bool faded,
     return false;
 }
 
+/// Noise spreads by which a mean excess `excess` over `looks` independent windows lies below
+/// key-down at `level`, on the root of the energy: a key-down window's energy spreads as
+/// sqrt(1 + 2 level), yet it never falls below the noise alone, so its low tail is far lighter
+/// than that spread's Gaussian, while the root spreads alike at every level and its tail keeps
+/// near the Gaussian's.
+double spreads_below(double level, double excess, double looks) {
+    const double spread = std::sqrt((1.0 + 2.0 * level) / (4.0 * looks * (1.0 + level)));
+    return (std::sqrt(1.0 + level) - std::sqrt(std::max(0.0, 1.0 + excess))) / spread;
+}
+
 /// The strongest excess of the windows of `energy` in [from, to), clipped to the span.
 double strongest_excess(std::span<const float> energy, double from, double to) {
     const auto [first, last] = frames_within(energy.size(), from, to);
@@ -233,23 +257,23 @@ double strongest_excess(std::span<const float> energy, double from, double to) {
 }
 
 /// Where the core of a mark [from, to), at a dot of `unit` frames, holds a stretch of key-up
-/// one to two dots long: its mean excess under SilentMarkShare of the line's `level`, below the
-/// level by SplitSpreads of the key-down's noise, so that noise seldom takes a mark there, and
-/// key-down at SharpEdgeShare of the level within a dot on one side: a null's slopes lower the
-/// marks either side of its bottom, while keying leaves them whole. The frame of the stretch's
-/// middle; none where no stretch is so.
+/// one to two dots long: its mean excess under SilentMarkShare of the line's `level` or within
+/// KeyUpSpreads of the noise, below the level by SplitSpreads of the key-down's noise
+/// (spreads_below()), so that noise seldom takes a mark there, and key-down at SharpEdgeShare
+/// of the level within a dot on one side: a null's slopes lower the marks either side of its
+/// bottom, while keying leaves them whole. The frame of the stretch's middle; none where no
+/// stretch is so.
 std::optional<double> split_at(const Evidence& evidence, double from, double to, double unit,
                                double level) {
     const double first = from + EdgeUnits * unit;
     const double last = to - EdgeUnits * unit;
-    const double key_down_spread = std::sqrt(1.0 + 2.0 * level);
     for (const double dots : {1.0, 1.5, 2.0}) {
         const double length = dots * unit;
         const double looks = length / std::max(1, evidence.width);
         for (double at = first; at + length <= last; at += 0.25 * unit) {
             const double excess = mean_excess(evidence.energy, at, at + length);
-            if (excess < SilentMarkShare * level &&
-                (level - excess) * std::sqrt(looks) > SplitSpreads * key_down_spread &&
+            if ((excess < SilentMarkShare * level || excess * std::sqrt(looks) < KeyUpSpreads) &&
+                spreads_below(level, excess, looks) > SplitSpreads &&
                 std::max(strongest_excess(evidence.energy, at - unit, at),
                          strongest_excess(evidence.energy, at + length, at + length + unit)) >=
                     SharpEdgeShare * level) {
@@ -293,8 +317,11 @@ bool split_mark(const LineFit& fit, const Evidence& evidence, bool faded,
 /// AroundMarkShare of the line's level or more, by SpaceSpreads of its noise. The search weighs
 /// the two sides together, and a long key-up on one bought a line cut out of a longer group,
 /// the next character keyed on the other ("T1" and nine characters read as the first ten).
-bool keyed_around(const Evidence& evidence, const SearchOutcome& outcome, double unit,
-                  double level) {
+/// With `nulls`, the spin nulls the line's marks show, a dot in one of them is weighed against
+/// the level the null leaves there: the next character keyed in a null never reaches half the
+/// line's level.
+bool keyed_around(const Evidence& evidence, const SearchOutcome& outcome, double unit, double level,
+                  const std::optional<PeriodicNulls>& nulls) {
     const double reach = (outcome.timing.character_gap + AroundUnits) * unit;
     const double near = AroundEdgeUnits * unit;
     const double far = EdgeUnits * unit;
@@ -309,7 +336,14 @@ bool keyed_around(const Evidence& evidence, const SearchOutcome& outcome, double
         const double to = std::clamp(side[1], 0.0, n);
         for (double at = from; at + unit <= to; at += 0.25 * unit) {
             const double excess = mean_excess(evidence.energy, at, at + unit);
-            if (excess > AroundMarkShare * level && excess * std::sqrt(looks) > SpaceSpreads) {
+            const double spreads = excess * std::sqrt(looks);
+            if (excess > AroundMarkShare * level && spreads > SpaceSpreads) {
+                return true;
+            }
+            const double left = nulls && nulls->floor >= AroundNullFloor
+                                    ? nulls->level * nulls->gain(at + 0.5 * unit)
+                                    : level;
+            if (left < level && excess > AroundNullShare * left && spreads > AroundNullSpreads) {
                 return true;
             }
         }
@@ -417,12 +451,16 @@ std::optional<Reading> read_levelled(BeaconSearch& search, const Evidence& base,
     const bool t_in_null =
         nulls && weakest_in_null(evidence, reading.outcome, 0, request.unit_frames, *nulls);
     if (!prefix_heard(raw, fit, payload, t_in_null) || payload < PayloadConfidence ||
-        !stands_alone || unfit > 0 || keyed_in_gaps(fit) ||
-        keyed_around(evidence, reading.outcome, request.unit_frames, fit.level)) {
+        !stands_alone || unfit > 0 || keyed_in_gaps(fit)) {
         return std::nullopt;
     }
     const bool faded =
         fading_shown(evidence, base.level, reading.outcome, request.unit_frames, fit.level);
+    const std::optional<PeriodicNulls> spun =
+        nulls || !faded ? nulls : marks_nulls(evidence, reading.outcome, request.unit_frames);
+    if (keyed_around(evidence, reading.outcome, request.unit_frames, fit.level, spun)) {
+        return std::nullopt;
+    }
     if (split_mark(fit, evidence, faded, reading.outcome, request.unit_frames, nulls) ||
         silent_mark(fit, evidence, faded, reading.outcome, request.unit_frames, payload, nulls)) {
         return std::nullopt;
