@@ -78,6 +78,17 @@ constexpr double MostLevelSwing = 1.8;
 /// A steady level's peak swings up to about 2.6 at the least SNR timing is read at; -10 dB
 /// spin nulls give 2.9 and more.
 constexpr double MostPeakSwing = 2.75;
+/// Above that SNR a steady level's peak swings less, by the noise's share of the marks (our
+/// generator's about 1.6 at a mark SNR of 35, 1.2 at 500; clean live recordings, their level
+/// drifting, up to 2.1), while -20 dB nulls twice a second, too narrow for the peak to dip far
+/// into, still swing it 2.4 and more at +3 dB. The least swing that counts as fading at a mark
+/// SNR is this floor plus a noise term over its square root.
+constexpr double SteadyPeakSwing = 2.2;
+constexpr double PeakSwingNoise = 2.0;
+/// How far the dot the sender's lengths fit best at may lie from the one the lengths searched
+/// first fit best at, where the marks fade within the stretch: further, the lengths are the
+/// nulls' (marks cut short, gaps stretched) at a dot some per cent short.
+constexpr double FadedOwnUnitShare = 0.025;
 /// Share of the stretch's mark SNR a window's excess needs for its level to count in the swing.
 constexpr double SwingMarkShare = 0.25;
 /// Dot length, in dots, below which a fist is light enough for its lengths to be read again at
@@ -143,6 +154,12 @@ double sender_word_gap(double character_gap) {
 bool fits_nowhere(const HeardBeacon& heard) {
     return std::all_of(heard.chars.begin(), heard.chars.end(),
                        [](const CharGuess& guess) { return guess.confidence < FitsNowhere; });
+}
+
+/// Swing of the energy's nearby peak over a stretch's marks at mark SNR `mark_snr` beyond which
+/// they fade within the stretch.
+double most_peak_swing(double mark_snr) {
+    return std::min(MostPeakSwing, SteadyPeakSwing + PeakSwingNoise / std::sqrt(mark_snr));
 }
 
 /// The swing of `level` at the windows of `energy` that hold key-down at mark SNR `mark_snr`
@@ -366,6 +383,7 @@ BeaconScanner::TimingSeen BeaconScanner::sender_timing(double guess,
     double unit = guess;
     double read_snr = 0.0;
     bool fast_fading = false;
+    bool fading = false;
     for (int round = 0; round < 3; ++round) {
         const Evidence& trial = evidence.at(unit);
         const double mark_snr = mark_snr_from_moments(trial.energy);
@@ -377,7 +395,9 @@ BeaconScanner::TimingSeen BeaconScanner::sender_timing(double guess,
             return {};
         }
         if (round == 0) {
-            fast_fading = marks_level_swing(trial.energy, trial.peak, mark_snr) > MostPeakSwing;
+            const double swing = marks_level_swing(trial.energy, trial.peak, mark_snr);
+            fast_fading = swing > MostPeakSwing;
+            fading = swing > most_peak_swing(mark_snr);
         }
         const std::vector<KeyRun> runs = keying_runs(trial.energy, mark_snr);
         sender = estimate_sender_timing(runs);
@@ -412,7 +432,7 @@ BeaconScanner::TimingSeen BeaconScanner::sender_timing(double guess,
         (!differs_from_textbook(sender->timing) && sender->timing.spread < SpreadWorthASearch)) {
         return {};
     }
-    return {sender, false, fast_fading};
+    return {sender, false, fast_fading, fading};
 }
 
 BeaconScanner::UnitChoice BeaconScanner::choose_fist(UnitChoice textbook, SearchRequest& request,
@@ -505,7 +525,9 @@ std::optional<BeaconScanner::Candidate> BeaconScanner::find_line(std::int64_t en
     UnitChoice best;
     bool own_timing = false;
     // The sender's own lengths where the keying shows them, kept when they explain the stretch
-    // better than the lengths searched with first.
+    // better than the lengths searched with first. Where the marks fade within the stretch the
+    // lengths are the nulls': marks cut short, gaps long, a dot some per cent short that a
+    // speed lock then keeps for many lines.
     const auto try_own = [&](const TimingSeen& seen, double margin) {
         const std::optional<SenderTiming>& sender = seen.sender;
         if (!sender) {
@@ -515,6 +537,10 @@ std::optional<BeaconScanner::Candidate> BeaconScanner::find_line(std::int64_t en
         own.timing = sender->timing;
         UnitChoice own_best =
             choose_unit(sender->unit_frames, own, evidence, MeasuredFactors, MeasuredSteps);
+        if (!locked_unit_ && seen.fading &&
+            std::abs(own_best.unit / best.unit - 1.0) > FadedOwnUnitShare) {
+            return;
+        }
         if (own_best.outcome.score > best.outcome.score + margin) {
             best = std::move(own_best);
             request.timing = sender->timing;
@@ -561,7 +587,11 @@ std::optional<BeaconScanner::Candidate> BeaconScanner::find_line(std::int64_t en
                 request.timing = light.timing;
                 own_timing = false;
             }
-            try_own(sender_timing(*light_unit, evidence), OwnTimingMargin);
+            // Whether the marks fade is judged at the guess's window: the light dot's, wider,
+            // smooths narrow nulls out of the peak.
+            TimingSeen light_seen = sender_timing(*light_unit, evidence);
+            light_seen.fading = light_seen.fading || seen.fading;
+            try_own(light_seen, OwnTimingMargin);
         }
     }
     const double best_unit = best.unit;

@@ -90,8 +90,11 @@ private:
         std::optional<SenderTiming> sender;
         /// Whether the runs were too torn by noise to tell the lengths at all.
         bool unreadable = false;
-        /// Whether the marks' level swings within the stretch faster than the level follows.
+        /// Whether the marks' level swings within the stretch faster than the level follows,
+        /// further than a steady level's does at the least SNR timing is read at.
         bool fast_fading = false;
+        /// Whether it swings further than a steady level's does at the stretch's own SNR.
+        bool fading = false;
     };
     TimingSeen sender_timing(double guess, EvidenceByWidth& evidence) const;
     /// `textbook`, the search with textbook lengths, or the search with one of the likely

@@ -167,6 +167,29 @@ TEST(SpinNullsInTheLine, ALineFoundAtTheLockedSpeedKeepsTheLockThroughLostLines)
     EXPECT_EQ(line->line, sent[18]);
 }
 
+TEST(SpinNullsInTheLine, TheSpeedIsTheSendersNotTheNulls) {
+    // Twice a second -20 dB deep at +3 dB, the first minute of the field table's cell. The
+    // nulls cut the marks short and stretch the gaps, and the lengths measured on them fitted
+    // the stretch better than textbook ones at a dot 6 % short: the speed lock kept it, every
+    // line came out at 21.3-21.5 WPM, and T1ZTFANNMC was read as T1ZTFATNM7, T1HAHP6CXC as
+    // T1HADP6CXV.
+    orvane::cwgen::Recipe recipe = deep_spin_at_plus6(161054, 2.0, 161054 % 997);
+    recipe.snr_db = 3.0;
+    const std::vector<std::string> sent = orvane::cwgen::random_lines(8, recipe.seed);
+    ASSERT_EQ(sent[0], "T1ZTFANNMC");
+    const orvane::cwgen::Recording recording = orvane::cwgen::render(sent, recipe);
+
+    const std::vector<orvane::morse::HeardBeacon> heard = orvane::cwgen::listen(recording);
+
+    ASSERT_GE(heard.size(), 6u);
+    int exact = 0;
+    for (const orvane::morse::HeardBeacon& beacon : heard) {
+        EXPECT_NEAR(beacon.wpm, recipe.wpm, 0.02 * recipe.wpm) << beacon.line;
+        exact += std::find(sent.begin(), sent.end(), beacon.line) != sent.end() ? 1 : 0;
+    }
+    EXPECT_GE(exact, 7);
+}
+
 TEST(SpinNullsInTheLine, ANullAfterACharacterGapDoesNotEndTheFirstLine) {
     // Once a second -20 dB deep at +6 dB, a null takes the first marks of the "C" of
     // T1DZ0IGXCZ: with the character gap before it the key-up is as long as a word gap. Before
