@@ -151,5 +151,61 @@ TEST(CharConfidence, NoCharacterOfADoubtfulLineReaches099WhateverItsLead) {
     EXPECT_LT(confidence_of(terms), 0.99);
 }
 
+/// The terms of a character 7 dB into the noise (window SNR 5) on a line with little doubt,
+/// whose weakest mark stands 1.5 noise spreads out and whose marks fall short of the level by
+/// a fifth, as noise alone leaves them there; it leads its closest rival by `lead`.
+ConfidenceTerms deep_in_noise(double lead) {
+    ConfidenceTerms terms;
+    terms.leads.fill(std::numeric_limits<double>::infinity());
+    terms.leads[0] = lead;
+    terms.level = 5.0;
+    terms.doubt = 0.01;
+    terms.weakest_spreads = 1.5;
+    terms.own_shortfall = 0.2;
+    terms.line_shortfall = 0.2;
+    return terms;
+}
+
+TEST(CharConfidence, DeepInNoiseASteadyStandardLineIsSurerThanAFadingOrUnevenOne) {
+    // A steady sender's character that leads by 3.5 nats there is right 98 times in 100: it
+    // must print. The same lead where the level follows fast fades, from an uneven sender or
+    // one with other lengths than the standard fist's, is right less often.
+    const double steady = confidence_of(deep_in_noise(3.5));
+    EXPECT_GE(steady, UncertainBelow);
+    EXPECT_LT(steady, 0.99);
+    struct Case {
+        const char* what;
+        void (*change)(ConfidenceTerms&);
+        bool unsure;
+    };
+    for (const Case c : {
+             Case{"fast fade", [](ConfidenceTerms& t) { t.fast_fade = 0.5; }, true},
+             Case{"uneven sender", [](ConfidenceTerms& t) { t.sender_spread = 0.16; }, false},
+             Case{"weighted fist", [](ConfidenceTerms& t) { t.fist_off = 0.85; }, false},
+         }) {
+        ConfidenceTerms terms = deep_in_noise(3.5);
+        c.change(terms);
+        EXPECT_LT(confidence_of(terms), steady) << c.what;
+        if (c.unsure) {
+            EXPECT_LT(confidence_of(terms), UncertainBelow) << c.what;
+        }
+    }
+}
+
+TEST(CharConfidence, AFaintMarkLowersTheCeilingOnlyWhereTheLevelFollowsAFade) {
+    // On a steady line deep in noise the weakest mark stands a spread or two out by chance,
+    // which the leads already weigh; where the level follows fast fades it may be a null.
+    const auto ceiling = [](double fast_fade, double weakest_spreads) {
+        ConfidenceTerms terms = deep_in_noise(20.0);
+        terms.fast_fade = fast_fade;
+        terms.weakest_spreads = weakest_spreads;
+        return misread_share(terms);
+    };
+    EXPECT_DOUBLE_EQ(ceiling(0.0, 1.0), ceiling(0.0, 40.0));
+    EXPECT_GT(ceiling(0.5, 1.0), 1.5 * ceiling(0.5, 40.0));
+    EXPECT_GT(ceiling(0.1, 1.0), ceiling(0.1, 40.0));
+    EXPECT_LT(ceiling(0.1, 1.0), ceiling(0.5, 1.0));
+}
+
 } // namespace
 } // namespace orvane::morse
