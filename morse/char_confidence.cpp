@@ -1,7 +1,5 @@
 #include "morse/char_confidence.hpp"
 
-#include "morse/morse_alphabet.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -12,42 +10,32 @@ namespace {
 
 /// Log of the temperature of a steady line at high SNR, and the weights in it of: a fade the
 /// level model did not follow (the larger of the character's own shortfall and the line's
-/// weakest where that is shared), the inverse root of the line's window SNR, more of it where
-/// the level is seen following fast fades (deep in noise a steady sender's leads hold nearly
-/// as they are, a fading one's do not), a missing mark (held at 0.5 or more: the table has too
-/// few such lines to weigh them alone), how far the sender's lengths lie from the standard
-/// fist and the sender's own spread (a fist estimated or guessed in noise fits its marks less
-/// closely than the standard one fits a steady sender's).
+/// weakest where that is shared), the inverse root of the line's window SNR, and a missing mark
+/// (held at 0.5 or more: the table has too few such lines to weigh them alone). A fast fade the
+/// level did follow costs through the ceiling alone: the fit gave it no weight here.
 ///
 /// With them, the ceiling: the log-odds of the share of characters read wrong whatever their
-/// leads (a reading shifted by a fade or by other keying, a mark lost in a null), at no doubt,
-/// and its weights of the log of the line's doubt, of the fast fade, and, where the level is
-/// seen following fast fades, of the inverse of one more than the noise spreads of the
-/// character's weakest mark: there a faint mark may be a null, on a steady line it is the
-/// noise its leads already weigh.
+/// leads (a reading shifted by a fade or by other keying, a mark lost in the noise), at no
+/// doubt, and its weights of the log of the line's doubt, of the fast fade, and of the inverse
+/// of one more than the noise spreads of the character's weakest mark.
 ///
 /// Fitted by bench/morse/fit_confidence.py to the payload characters the field table
 /// (--seed 1000, 48 beacons a cell, every variant) heard, by their log-loss with the tone,
-/// keying, fading and second-signal groups weighted alike, plus a penalty on each variant's
-/// wrong characters at 0.99 or more and one on the characters an ideal receiver loses that
-/// come out wrong at UncertainBelow. The fit gives the fast fade no weight in the ceiling; it
-/// is kept for the raise the fit makes where such a lost character is still sure on the
-/// table's own seed (none was). The ceiling's log-odds then raised from the fit's -1.07 to
-/// -0.98: a group of other keying at -6 dB that runs on past a line's end without a word gap
-/// (its doubt 0.1) came out at 0.951 otherwise; on the table's own seed the raise costs no
-/// printed line of the base or drift. Judged on the table's own seed and on ebook2cw and cw
-/// recordings.
-constexpr double SteadyLogTemperature = -0.9427;
-constexpr double FadeWeight = 1.1408;
-constexpr double NoiseWeight = 1.2643;
-constexpr double NoiseFadingWeight = 1.3026;
+/// keying, fading and second-signal groups weighted alike, plus a light penalty on each
+/// variant's wrong characters at 0.99 or more and one on the characters an ideal receiver
+/// loses that come out wrong at UncertainBelow; the ceiling's weight of the fast fade then
+/// raised until no such character was left on that seed or the table's own (a calibrated 0.95
+/// is wrong once in 20, and the terms tell too little of which). The wrong lines printed are
+/// left to the calibration: a penalty on them held back characters at 0.90-0.95 that were
+/// right 98 times in 100. Judged on the table's own seed and on unrelated traffic.
+constexpr double SteadyLogTemperature = -0.7751;
+constexpr double FadeWeight = 1.2249;
+constexpr double NoiseWeight = 1.3506;
 constexpr double MissingMarkWeight = 0.5;
-constexpr double FistWeight = 0.1851;
-constexpr double SpreadWeight = 1.3818;
-constexpr double CeilingLogOdds = -0.98;
-constexpr double CeilingDoubtWeight = 0.8275;
-constexpr double CeilingFastFadeWeight = 0.0;
-constexpr double CeilingFaintWeight = 1.883;
+constexpr double CeilingLogOdds = -1.8416;
+constexpr double CeilingDoubtWeight = 0.6947;
+constexpr double CeilingFastFadeWeight = 1.9639;
+constexpr double CeilingFaintWeight = 2.3518;
 /// Depth of a followed fast fade (1 - share of the slow level kept) from which the shortfall of
 /// a line's weakest character counts against all of them: the level model lost the fade there.
 constexpr double FastFadeShare = 0.2;
@@ -125,20 +113,6 @@ std::array<double, RivalsWeighed> leads_at(const SearchOutcome& outcome, std::si
     return leads;
 }
 
-/// How far the lengths of `timing` lie from the standard fist: the largest log ratio of its
-/// dah, element gap and character gap to a dit against the standard ones.
-double fist_off(const KeyingTiming& timing) {
-    if (timing.dit <= 0.0 || timing.dah <= 0.0 || timing.element_gap <= 0.0 ||
-        timing.character_gap <= 0.0) {
-        return 0.0;
-    }
-    const double dah = std::log(timing.dah / timing.dit / (DashUnits / DotUnits));
-    const double element_gap = std::log(timing.element_gap / timing.dit / ElementGapUnits);
-    const double character_gap =
-        std::log(timing.character_gap / timing.dit / (CharacterGapUnits / DotUnits));
-    return std::max({std::abs(dah), std::abs(element_gap), std::abs(character_gap)});
-}
-
 /// Posterior of a character over its rivals, its `leads` divided by `temperature`.
 double posterior_of(const std::array<double, RivalsWeighed>& leads, double temperature) {
     double rivals = 0.0;
@@ -191,18 +165,12 @@ std::array<ConfidenceTerms, BeaconLength> fit_terms(const LineFit& fit) {
     return terms;
 }
 
-double fading_share(const ConfidenceTerms& terms) {
-    return std::min(1.0, terms.fast_fade / FastFadeShare);
-}
-
 double log_temperature(const ConfidenceTerms& terms) {
     if (terms.level <= 0.0) {
         return 0.0;
     }
-    return SteadyLogTemperature +
-           (NoiseWeight + NoiseFadingWeight * fading_share(terms)) / std::sqrt(terms.level) +
-           (terms.mark_missing ? MissingMarkWeight : 0.0) + FistWeight * terms.fist_off +
-           SpreadWeight * terms.sender_spread +
+    return SteadyLogTemperature + NoiseWeight / std::sqrt(terms.level) +
+           (terms.mark_missing ? MissingMarkWeight : 0.0) +
            FadeWeight * std::max(terms.own_shortfall, terms.line_shortfall);
 }
 
@@ -210,10 +178,10 @@ double misread_share(const ConfidenceTerms& terms) {
     if (terms.level <= 0.0) {
         return 0.0;
     }
-    const double log_odds =
-        CeilingLogOdds + CeilingDoubtWeight * std::log(terms.doubt + DoubtFloor) +
-        CeilingFastFadeWeight * terms.fast_fade +
-        CeilingFaintWeight * fading_share(terms) / (1.0 + terms.weakest_spreads);
+    const double log_odds = CeilingLogOdds +
+                            CeilingDoubtWeight * std::log(terms.doubt + DoubtFloor) +
+                            CeilingFastFadeWeight * terms.fast_fade +
+                            CeilingFaintWeight / (1.0 + terms.weakest_spreads);
     return 1.0 / (1.0 + std::exp(-log_odds));
 }
 
@@ -236,8 +204,6 @@ std::array<CharGuess, BeaconLength> char_guesses(const SearchOutcome& outcome, c
     double doubt = 0.0;
     for (std::size_t i = 0; i < terms.size(); ++i) {
         terms[i].leads = leads_at(outcome, i);
-        terms[i].fist_off = fist_off(outcome.timing);
-        terms[i].sender_spread = outcome.timing.sender_spread();
         doubt += 1.0 - posterior_of(terms[i].leads, 1.0);
     }
     doubt /= static_cast<double>(terms.size());

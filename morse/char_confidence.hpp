@@ -27,10 +27,6 @@ bool line_trusted(const HeardBeacon& beacon, double min_confidence = UncertainBe
 /// likely silence is a mark of the line put where a word gap would be.
 std::array<ConfidenceTerms, BeaconLength> fit_terms(const LineFit& fit);
 
-/// How far the level of the line of a character with `terms` is seen following fast fades:
-/// 0 for a steady level, 1 from a fade of FastFadeShare on.
-double fading_share(const ConfidenceTerms& terms);
-
 /// Log of the temperature that divides the leads of a character with `terms`.
 double log_temperature(const ConfidenceTerms& terms);
 

@@ -21,8 +21,6 @@ struct ConfidenceTerms {
     std::array<double, RivalsWeighed> leads{};
     double own_shortfall = 0.0;   ///< share of the assumed level its own marks fall short of
     double line_shortfall = 0.0;  ///< the line's weakest character's, where that counts on all
-    double fist_off = 0.0;        ///< largest log ratio of the line's lengths to the standard ones
-    double sender_spread = 0.0;   ///< the sender's own relative spread of its lengths
     double fast_fade = 0.0;       ///< share of the slow level lost where the level followed a fade
     double doubt = 0.0;           ///< mean over the line's characters of 1 - their posteriors
     double weakest_spreads = 0.0; ///< its weakest mark's excess over noise, in noise spreads

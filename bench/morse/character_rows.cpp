@@ -9,7 +9,7 @@ std::string character_header() {
     std::string header =
         "source,variant,kind,wpm,snr,seed,line,position,right,exact,confidence,"
         "own_shortfall,line_shortfall,fast_fade,level,mark_missing,doubt,weakest_spreads,lost,"
-        "gap_silence,fist_off,sender_spread";
+        "gap_silence";
     for (std::size_t r = 0; r < orvane::morse::RivalsWeighed; ++r) {
         header += ",lead" + std::to_string(r);
     }
@@ -52,8 +52,6 @@ void append_character_rows(std::string& out, std::string_view cell,
                 truth && lost && !lost->empty() && (*lost)[static_cast<std::size_t>(paired)][c];
             std::snprintf(field, sizeof field, ",%.6g,%.5g,%d,%.5g", t.doubt, t.weakest_spreads,
                           lost_char ? 1 : 0, t.gap_silence);
-            out += field;
-            std::snprintf(field, sizeof field, ",%.5g,%.5g", t.fist_off, t.sender_spread);
             out += field;
             for (const double lead : t.leads) {
                 std::snprintf(field, sizeof field, ",%.6g", lead);

@@ -12,19 +12,16 @@ Fit on one seed of the field table and judge on another, and on the independent 
 
 The model is the one in char_confidence.cpp: a character's confidence is its posterior against
 its closest rivals, the log-likelihood by which it leads each divided by a temperature whose
-logarithm is a weighted sum of the line's fit terms (the marks' shortfall, the level's noise,
-more of it where the level follows fast fades, a missing mark, how far the sender's lengths lie
-from the standard fist and the sender's spread), times one minus a ceiling, the share of
-characters read wrong whatever their lead (a logistic of the line's doubt, the fast fade and,
-where the level follows fast fades, the faintness of the character's weakest mark), times one
-minus the probability that the line is two words of other keying joined across a word gap
-where its reading put a mark. It is fitted by the log-loss of the payload characters of lines
-heard on beacons (lines whose confidences a rule of the listener caps are left out), each
-variant group weighted alike, with penalties on each variant's wrong characters at 0.99 or
-more, on its wrong lines printed at the threshold and on the characters an ideal receiver loses
-that come out wrong at the threshold; then the ceiling's weight of the fast fade is raised until
-no such character is left in any held-out file. Every weight is kept at 0 or more: a misfit may
-only lower a confidence. Needs Debian's python3-numpy and python3-scipy.
+logarithm is a weighted sum of the line's fit terms, times one minus a ceiling, the share of
+characters read wrong whatever their lead (a logistic of the line's doubt, the fast fade and the
+faintness of the character's weakest mark), times one minus the probability that the line is
+two words of other keying joined across a word gap where its reading put a mark. It is fitted
+by the log-loss of the payload characters of lines heard on beacons (lines whose confidences a
+rule of the listener caps are left out), each variant group weighted alike, with penalties on
+each variant's wrong characters at 0.99 or more, on its wrong lines printed at the threshold and
+on the characters an ideal receiver loses that come out wrong at the threshold; then the
+ceiling's weight of the fast fade is raised until no such character is left in any file given. Every weight is kept at 0 or more:
+a misfit may only lower a confidence. Needs Debian's python3-numpy and python3-scipy.
 """
 
 import csv
@@ -36,21 +33,15 @@ from scipy.optimize import minimize
 # The constants as they are in char_confidence.cpp: the fit starts from them, and they
 # reproduce the dumped confidences (a check that the model here is the one there).
 CURRENT = {
-    "steady": -0.9427,
-    "fade": 1.1408,
-    "noise": 1.2643,
-    "noise_fading": 1.3026,
+    "steady": -0.7751,
+    "fade": 1.2249,
+    "noise": 1.3506,
     "missing": 0.5,
-    "fist": 0.1851,
-    "spread": 1.3818,
-    "ceiling": -0.98,
-    "ceiling_doubt": 0.8275,
-    "ceiling_fast_fade": 0.0,
-    "ceiling_faint": 1.883,
+    "ceiling": -1.8416,
+    "ceiling_doubt": 0.6947,
+    "ceiling_fast_fade": 1.9639,
+    "ceiling_faint": 2.3518,
 }
-# Depth of a followed fast fade from which the level counts as fading (char_confidence.cpp:
-# FastFadeShare).
-FAST_FADE_SHARE = 0.2
 # Added to a line's doubt before its logarithm is taken, so that a line without any is finite.
 DOUBT_FLOOR = 1e-4
 # Log prior odds of a word gap inside a line where its reading put a mark (char_confidence.cpp:
@@ -59,10 +50,8 @@ GAP_LOG_PRIOR = -8.0
 # Penalties of the fit: on the share of each variant's wrong characters at SURE or above, and
 # on the wrong lines each variant prints per 100 beacons at the threshold. The second is off:
 # it held characters at 0.90-0.95 below the threshold though 98 in 100 of them were right,
-# while the calibrated fit prints 0.1 wrong lines per 100 beacons, no variant 1 or more. At
-# 0.02 a steady line's wrong characters 8 dots deep in noise reached 0.99 on the table's own
-# seed (one in 67 of a variant's); at 0.2 every group came out under-confident.
-SURE_PENALTY = 0.03
+# while the calibrated fit prints 0.1 wrong lines per 100 beacons, no variant 1 or more.
+SURE_PENALTY = 0.02
 PRINTED_PENALTY = 0.0
 # Penalty on the characters an ideal receiver loses, that we get wrong, at the threshold or
 # above, each weighed as a share of those of its variant.
@@ -114,8 +103,6 @@ def load(path):
         "weakest": np.array([float(r["weakest_spreads"]) for r in rows]),
         "lost": np.array([int(r["lost"]) for r in rows]),
         "gap": np.array([float(r.get("gap_silence", "-inf")) for r in rows]),
-        "fist_off": np.array([float(r.get("fist_off", 0.0)) for r in rows]),
-        "sender_spread": np.array([float(r.get("sender_spread", 0.0)) for r in rows]),
     }
     d["line_key"] = np.array(["%s#%d" % (c, l) for c, l in zip(d["cell"], d["line"])])
     add_doubt(d)
@@ -130,25 +117,17 @@ def add_doubt(d):
     d["doubt"] = (np.bincount(line, weights=1.0 - raw) / np.bincount(line))[line]
 
 
-def fading_share(d):
-    """How far the level is seen following fast fades: 1 from a fade of FAST_FADE_SHARE on."""
-    return np.minimum(1.0, d["fast"] / FAST_FADE_SHARE)
-
-
 def log_temperature(d, p):
     x = (p["steady"] + p["fade"] * np.maximum(d["own"], d["line_short"]) +
-         (p["noise"] + p["noise_fading"] * fading_share(d)) /
-         np.sqrt(np.maximum(d["level"], 1e-9)) +
-         p["missing"] * d["missing"] + p["fist"] * d["fist_off"] +
-         p["spread"] * d["sender_spread"])
+         p["noise"] / np.sqrt(np.maximum(d["level"], 1e-9)) +
+         p["missing"] * d["missing"])
     return np.where(d["level"] > 0, x, 0.0)
 
 
 def ceiling_share(d, p):
     """Share of the lines like this one that are read wrong whatever their characters' leads."""
     z = (p["ceiling"] + p["ceiling_doubt"] * np.log(d["doubt"] + DOUBT_FLOOR) +
-         p["ceiling_fast_fade"] * d["fast"] +
-         p["ceiling_faint"] * fading_share(d) / (1.0 + d["weakest"]))
+         p["ceiling_fast_fade"] * d["fast"] + p["ceiling_faint"] / (1.0 + d["weakest"]))
     return np.where(d["level"] > 0, 1.0 / (1.0 + np.exp(-z)), 0.0)
 
 
@@ -352,11 +331,8 @@ def lost_and_sure(d, p, threshold):
 
 def raise_fast_fade_ceiling(p, files, threshold):
     """Raises the ceiling's weight of the fast fade in steps of FAST_FADE_STEP until no
-    character an ideal receiver loses in a fade comes out wrong and sure in any of `files` (the
-    held-out ones): a calibrated 0.95 is wrong once in 20, and the terms tell too little of
-    which ones. The training file's own are left to the fit's penalty: one such character on
-    --seed 1000 (at 0.98 with the constants before) asked for a weight that left every fading
-    variant under-confident by a tenth."""
+    character an ideal receiver loses in a fade comes out wrong and sure in any of `files`: a
+    calibrated 0.95 is wrong once in 20, and the terms tell too little of which ones."""
     while any(lost_and_sure(d, p, threshold) for d in files):
         p["ceiling_fast_fade"] += FAST_FADE_STEP
     print("ceiling_fast_fade raised to %.2f for no lost character sure" % p["ceiling_fast_fade"])
@@ -382,7 +358,7 @@ def main():
            len(set(train["line_key"]))))
     fitted, after, before = fit(train, capped, START, threshold)
     print("penalised log-loss %.5f -> %.5f" % (before, after))
-    raise_fast_fade_ceiling(fitted, [d for _, d in checks], threshold)
+    raise_fast_fade_ceiling(fitted, [train] + [d for _, d in checks], threshold)
     for n in NAMES:
         print("  %-18s %8.4f  (was %.4f)" % (n, fitted[n], CURRENT[n]))
     thresholds = sorted({0.8, 0.9, 0.95, 0.98, 0.99, threshold})
