@@ -431,7 +431,7 @@ TEST(SpinNullsInTheReading, TheDotAtANullsBottomThatTellsADahFromTwoDitsIsReadCo
                   keyed[2]);
         EXPECT_EQ(outcome.alternatives[3], rivals_of_two);
         const auto& marks = outcome.marks[2];
-        const auto& sent = laid_out(keyed, NullUnit).outcome.marks[2];
+        const auto sent = laid_out(keyed, NullUnit).outcome.marks[2];
         for (std::size_t m = 0; m < marks.size(); ++m) {
             EXPECT_NEAR(marks[m][0], sent[m][0], 0.01) << keyed << " mark " << m;
             EXPECT_NEAR(marks[m][1], sent[m][1], 0.01) << keyed << " mark " << m;
