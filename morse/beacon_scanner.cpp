@@ -156,6 +156,12 @@ bool fits_nowhere(const HeardBeacon& heard) {
                        [](const CharGuess& guess) { return guess.confidence < FitsNowhere; });
 }
 
+/// Whether `timing` may be textbook keying as spin nulls show it: they cut marks short and
+/// stretch the gaps, and never leave a dit longer than the gap after it (a heavy fist's).
+bool shaped_by_nulls(const KeyingTiming& timing) {
+    return timing.dit <= timing.element_gap;
+}
+
 /// Swing of the energy's nearby peak over a stretch's marks at mark SNR `mark_snr` beyond which
 /// they fade within the stretch.
 double most_peak_swing(double mark_snr) {
@@ -525,9 +531,9 @@ std::optional<BeaconScanner::Candidate> BeaconScanner::find_line(std::int64_t en
     UnitChoice best;
     bool own_timing = false;
     // The sender's own lengths where the keying shows them, kept when they explain the stretch
-    // better than the lengths searched with first. Where the marks fade within the stretch the
-    // lengths are the nulls': marks cut short, gaps long, a dot some per cent short that a
-    // speed lock then keeps for many lines.
+    // better than the lengths searched with first. Where the marks fade within the stretch,
+    // lengths that nulls could have shaped are the nulls': marks cut short, gaps long, a dot
+    // some per cent short that a speed lock then keeps for many lines.
     const auto try_own = [&](const TimingSeen& seen, double margin) {
         const std::optional<SenderTiming>& sender = seen.sender;
         if (!sender) {
@@ -537,7 +543,7 @@ std::optional<BeaconScanner::Candidate> BeaconScanner::find_line(std::int64_t en
         own.timing = sender->timing;
         UnitChoice own_best =
             choose_unit(sender->unit_frames, own, evidence, MeasuredFactors, MeasuredSteps);
-        if (!locked_unit_ && seen.fading &&
+        if (!locked_unit_ && seen.fading && shaped_by_nulls(sender->timing) &&
             std::abs(own_best.unit / best.unit - 1.0) > FadedOwnUnitShare) {
             return;
         }

@@ -1,5 +1,6 @@
 #include "morse/keying_runs.hpp"
 #include "morse/keying_timing.hpp"
+#include "tests/morse/support/cw_fading.hpp"
 #include "tests/morse/support/cw_generator.hpp"
 #include "tests/morse/support/recording_listener.hpp"
 #include "tests/morse/support/sound_file_reader.hpp"
@@ -278,6 +279,34 @@ TEST(IndependentGenerator, UnixcwHeavyDitsAreReadDeepInNoise) {
         per_seed += testing::PrintToString(orvane::cwgen::lines_of(heard));
     }
     EXPECT_GE(exact, 22) << per_seed;
+}
+
+// The same recording under -10 dB spin nulls once a second, in noise at 0 dB. Fading makes
+// lengths measured before a speed is known suspect, since nulls cut marks short and stretch
+// gaps; but they never make a dit longer than its gap, as this heavy fist keys it, and when its
+// own lengths were refused no line of it was heard at all.
+TEST(IndependentGenerator, UnixcwHeavyDitsAreReadThroughSpinNulls) {
+    const std::vector<std::string> sent{"T1YYOHNUBA", "T1PAWPJN7D", "T10DTHTCK5", "T1NLA25QWX"};
+    const orvane::cwgen::Recording keyed = orvane::cwgen::read_sound_file(
+        std::string(ORVANE_MORSE_TEST_DATA) + "/weighting70_20wpm_700hz_unixcw.ogg");
+    int exact = 0;
+    std::string per_phase;
+    for (const double phase : {0.0, 1.0, 2.0}) {
+        orvane::cwgen::Recording faded = keyed;
+        const orvane::cwgen::Fading spin{orvane::cwgen::FadingShape::Spin, 1.0, 10.0, phase};
+        for (std::size_t k = 0; k < faded.samples.size(); ++k) {
+            const double t = static_cast<double>(k / static_cast<std::size_t>(faded.channels)) /
+                             faded.sample_rate_hz;
+            faded.samples[k] *= static_cast<float>(orvane::cwgen::fading_gain(spin, t));
+        }
+        const std::vector<orvane::morse::HeardBeacon> heard =
+            orvane::cwgen::listen(in_noise(faded, 0.0, 5));
+
+        exact += exact_lines(sent, heard);
+        per_phase += ' ';
+        per_phase += testing::PrintToString(orvane::cwgen::lines_of(heard));
+    }
+    EXPECT_GE(exact, 11) << per_phase;
 }
 
 // Beacons keyed back to back, each after a word gap: a line's short characters (I, E, T) are
