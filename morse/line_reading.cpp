@@ -135,16 +135,6 @@ std::pair<std::size_t, std::size_t> frames_within(std::size_t size, double from,
             static_cast<std::size_t>(std::clamp(std::ceil(to), 0.0, n))};
 }
 
-/// Mean key-down excess of `energy` over [from, to), 0 where that holds no frame.
-double mean_excess(std::span<const float> energy, double from, double to) {
-    const auto [first, last] = frames_within(energy.size(), from, to);
-    double sum = 0.0;
-    for (std::size_t k = first; k < last; ++k) {
-        sum += energy[k] - 1.0;
-    }
-    return last > first ? sum / static_cast<double>(last - first) : 0.0;
-}
-
 /// Mean of `values` over [from, to), `fallback` where that holds no frame.
 double mean_over(std::span<const float> values, double from, double to, double fallback) {
     const auto [first, last] = frames_within(values.size(), from, to);
@@ -153,6 +143,11 @@ double mean_over(std::span<const float> values, double from, double to, double f
         sum += values[k];
     }
     return last > first ? sum / static_cast<double>(last - first) : fallback;
+}
+
+/// Mean key-down excess of `energy` over [from, to), 0 where that holds no frame.
+double mean_excess(std::span<const float> energy, double from, double to) {
+    return mean_over(energy, from, to, 1.0) - 1.0;
 }
 
 /// Whether the marks of `outcome` show fast fading: several between FadedMarkLow and FadedMarkHigh

@@ -259,15 +259,25 @@ TEST(IndependentGenerator, UnixcwLightDotsAreReadDeepInNoise) {
     EXPECT_GE(exact, 6);
 }
 
+/// The four lines of the recording of unixcw's heavy keying (cw -w 20 -k 70 -t 700).
+std::vector<std::string> unixcw_heavy_lines() {
+    return {"T1YYOHNUBA", "T1PAWPJN7D", "T10DTHTCK5", "T1NLA25QWX"};
+}
+
+/// That recording, as it came out of the sound server.
+orvane::cwgen::Recording unixcw_heavy_recording() {
+    return orvane::cwgen::read_sound_file(std::string(ORVANE_MORSE_TEST_DATA) +
+                                          "/weighting70_20wpm_700hz_unixcw.ogg");
+}
+
 // cw -w 20 -k 70 -t 700 of four lines, recorded as it came out of a sound server, put into
 // noise at -9 dB in six noises. unixcw weights heavy by scaling its dit to 1.48 dots and keying
 // each dah as three such dits, so that "-" is longer than "..", not as long as our weighting's:
 // no likely fist fitted it (18 of these 24 lines were read right), and once the weighted fist's
 // short gaps were tested coherently, that fist won them and read them wrong (7).
 TEST(IndependentGenerator, UnixcwHeavyDitsAreReadDeepInNoise) {
-    const std::vector<std::string> sent{"T1YYOHNUBA", "T1PAWPJN7D", "T10DTHTCK5", "T1NLA25QWX"};
-    const orvane::cwgen::Recording keyed = orvane::cwgen::read_sound_file(
-        std::string(ORVANE_MORSE_TEST_DATA) + "/weighting70_20wpm_700hz_unixcw.ogg");
+    const std::vector<std::string> sent = unixcw_heavy_lines();
+    const orvane::cwgen::Recording keyed = unixcw_heavy_recording();
     int exact = 0;
     std::string per_seed;
     for (std::uint32_t seed = 1; seed <= 6; ++seed) {
@@ -286,9 +296,8 @@ TEST(IndependentGenerator, UnixcwHeavyDitsAreReadDeepInNoise) {
 // gaps; but they never make a dit longer than its gap, as this heavy fist keys it, and when its
 // own lengths were refused no line of it was heard at all.
 TEST(IndependentGenerator, UnixcwHeavyDitsAreReadThroughSpinNulls) {
-    const std::vector<std::string> sent{"T1YYOHNUBA", "T1PAWPJN7D", "T10DTHTCK5", "T1NLA25QWX"};
-    const orvane::cwgen::Recording keyed = orvane::cwgen::read_sound_file(
-        std::string(ORVANE_MORSE_TEST_DATA) + "/weighting70_20wpm_700hz_unixcw.ogg");
+    const std::vector<std::string> sent = unixcw_heavy_lines();
+    const orvane::cwgen::Recording keyed = unixcw_heavy_recording();
     int exact = 0;
     std::string per_phase;
     for (const double phase : {0.0, 1.0, 2.0}) {
